@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,11 +15,7 @@ class TColourSet {
 public:
     TColourSet();
 
-    void Add(const int32_t* colourValues, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            fBits[colourValues[i] >> 6] |= uint64_t{1} << (colourValues[i] & 63);
-    }
+    void Add(int32_t colourValue) { fBits[colourValue >> 6] |= uint64_t{1} << (colourValue & 63); }
     // kColourValues / 64 words, value v at bit v % 64 of word v / 64.
     const uint64_t* Bits() const { return fBits.get(); }
 
@@ -29,6 +24,39 @@ private:
         void operator()(void* p) const { std::free(p); }
     };
     std::unique_ptr<uint64_t[], FreeDeleter> fBits;
+};
+
+// The numbers of a ranked table as two plain arrays: a pass that numbers
+// every pixel keeps this copy in its registers, where the table's own
+// members would be read again after every byte of text it stores.
+class TColourRanks {
+public:
+    TColourRanks(const uint64_t* present, const int32_t* rankOfWord)
+        : fPresent(present)
+        , fRankOfWord(rankOfWord)
+    {
+    }
+
+    // The number of a colour value that the table holds.
+    int32_t NumberOf(int32_t value) const
+    {
+        const uint64_t below = fPresent[value >> 6] & ((uint64_t{1} << (value & 63)) - 1);
+        return fRankOfWord[value >> 6] + CountBits(below) + 1;
+    }
+
+private:
+    // std::popcount becomes a library call where the target may lack the
+    // instruction; this is the same count, inline, once per exported pixel.
+    static int CountBits(uint64_t bits)
+    {
+        bits -= (bits >> 1) & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+    }
+
+    const uint64_t* fPresent;
+    const int32_t* fRankOfWord;
 };
 
 // The distinct colour values of the current picture and their colour
@@ -59,11 +87,15 @@ public:
             Append(colourValue);
             return ColorCount();
         }
-        return fRanked ? RankedNumber(colourValue) : SlotNumber(colourValue);
+        return fRanked ? Ranks().NumberOf(colourValue) : SlotNumber(colourValue);
     }
 
-    // Room for entries colours, so that appending never moves the entries.
-    void Reserve(int64_t entries) { fEntries.reserve(static_cast<std::size_t>(std::min<int64_t>(entries, kColourValues))); }
+    // True when the table holds the colour value.
+    bool Holds(int32_t colourValue) const
+    {
+        return InColourRange(colourValue) ? Present(colourValue) : fOutsideColourRange.count(colourValue) != 0;
+    }
+
     // Appends every new value of count colour values of the pixel read, as
     // FindOrAddColor would, without working out their numbers.
     void AddColours(const int32_t* colourValues, int count)
@@ -80,11 +112,11 @@ public:
     void SortColors();
 
     // True when the table is sorted and holds colour values only, so that
-    // NumberOf gives every number without changing the table: the second
-    // pass can then run on several threads.
+    // Ranks gives every number without changing the table: the second pass
+    // can then run on several threads.
     bool Ranked() const { return fRanked; }
-    // The number of a colour value in a ranked table that holds it.
-    int32_t NumberOf(int32_t colourValue) const { return RankedNumber(colourValue); }
+    // The numbers of a ranked table, valid until it changes.
+    TColourRanks Ranks() const { return {fPresent.get(), fRankOfWord.data()}; }
 
     int32_t ColorCount() const { return static_cast<int32_t>(fEntries.size()); }
 
@@ -94,22 +126,8 @@ public:
 private:
     static constexpr int kWords = kColourValues / 64;
 
-    // std::popcount becomes a library call where the target may lack the
-    // instruction; this is the same count, inline, once per exported pixel.
-    static int CountBits(uint64_t bits)
-    {
-        bits -= (bits >> 1) & 0x5555555555555555u;
-        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        return static_cast<int>((bits * 0x0101010101010101u) >> 56);
-    }
     static bool InColourRange(int32_t value) { return static_cast<uint32_t>(value) < static_cast<uint32_t>(kColourValues); }
     bool Present(int32_t value) const { return fPresent[value >> 6] >> (value & 63) & 1; }
-    int32_t RankedNumber(int32_t value) const
-    {
-        const uint64_t below = fPresent[value >> 6] & ((uint64_t{1} << (value & 63)) - 1);
-        return fRankOfWord[static_cast<std::size_t>(value >> 6)] + CountBits(below) + 1;
-    }
     void Append(int32_t value);
     int32_t SlotNumber(int32_t value);
     void FillSlots();

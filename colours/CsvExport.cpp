@@ -4,17 +4,14 @@
 #include "colours/CsvFormat.h"
 #include "colours/DecimalText.h"
 #include "colours/NumberedTable.h"
+#include "colours/Numbering.h"
 #include "platform/OutputFile.h"
-#include "graphics/Bitmap.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -24,13 +21,11 @@ namespace pix {
 
 namespace {
 
-// Pixels read between two progress reports: rare enough to cost nothing,
-// often enough that a cancel is felt at once on any row width.
-constexpr int kPixelsPerStep = 1 << 16;
-// Output is handed to the file in blocks of this size.
+// The legend is handed to its sink in blocks of this size.
 constexpr std::size_t kBlockBytes = 1 << 20;
-// The longest piece written between two drains: the widest cell, or a
-// legend line of a number, a colour and a pixel count of up to 19 digits.
+// The longest piece written between two drains: a legend line of a number,
+// a colour and a pixel count of up to 19 digits; and the bytes a cell may
+// store beyond its end.
 constexpr std::size_t kLongestPiece = 48;
 
 class TBlockWriter {
@@ -78,95 +73,112 @@ private:
     std::size_t fUsed = 0;
 };
 
-// Runs visit(x, colours, count) over rows firstRow to endRow - 1 of the
-// bitmap, top to bottom, in steps of at most kPixelsPerStep pixels of a row
-// starting at column x, calling report(count) after each; false once a
-// report returned false.
-template <class Report, class Visit>
-bool ForEachStep(const TBitmap& bitmap, int firstRow, int endRow, Report report, Visit visit)
-{
-    const int width = bitmap.Width();
-    std::vector<int32_t> colours(static_cast<std::size_t>(std::min(width, kPixelsPerStep)));
-    for (int y = firstRow; y < endRow; ++y) {
-        for (int x = 0; x < width; x += kPixelsPerStep) {
-            const int count = std::min(kPixelsPerStep, width - x);
-            bitmap.ReadColours(x, y, count, colours.data());
-            visit(x, colours.data(), count);
-            if (!report(count))
-                return false;
+// The cells of the table's numbers. Up to kTabledNumbers colours each
+// number's cell is formatted once, into a table that stays in the cache:
+// its digits and cell end in the low bytes and their count in the highest,
+// so that a cell is one load and one store. A run of cells is its first
+// cell copied over and over.
+class TCellWriter {
+public:
+    explicit TCellWriter(int32_t colourCount)
+    {
+        if (colourCount > kTabledNumbers)
+            return;
+        fTexts.resize(static_cast<std::size_t>(colourCount) + 1);
+        for (int32_t number = 1; number <= colourCount; ++number) {
+            char text[16];
+            const auto size = static_cast<uint64_t>(AppendCell(text, static_cast<uint32_t>(number)) - text);
+            uint64_t bytes = 0;
+            std::memcpy(&bytes, text, static_cast<std::size_t>(size));
+            fTexts[static_cast<std::size_t>(number)] = bytes | size << 56;
         }
     }
-    return true;
-}
 
-// Progress over the whole bitmap, pixels added up as reported.
-class TProgressCount {
-public:
-    TProgressCount(const TBitmap& bitmap, const TExportProgress& progress)
-        : fProgress(progress)
-        , fTotal(int64_t{bitmap.Width()} * bitmap.Height())
+    // The cells of the numbers, or nullptr beyond kTabledNumbers colours:
+    // read through a local copy of this pointer, which the bytes a pass
+    // stores cannot change, unlike the vector behind it.
+    const uint64_t* Texts() const { return fTexts.empty() ? nullptr : fTexts.data(); }
+
+    // count cells of number at out; returns their end. Stores up to
+    // kWidestCell bytes beyond it.
+    static char* Cells(char* out, const uint64_t* texts, int32_t number, int count)
     {
-    }
-    bool operator()(int64_t pixels)
-    {
-        fDone += pixels;
-        return !fProgress || fProgress(fDone, fTotal);
+        if (!texts) {
+            char* end = AppendCell(out, static_cast<uint32_t>(number));
+            return count == 1 ? end : Repeat(out, static_cast<std::size_t>(end - out), count);
+        }
+        const uint64_t text = texts[number];
+        const auto size = static_cast<std::size_t>(text >> 56);
+        if (count > kStoredCells) {
+            std::memcpy(out, &text, 8);
+            return Repeat(out, size, count);
+        }
+        for (int i = 0; i < count; ++i, out += size)
+            std::memcpy(out, &text, 8);
+        return out;
     }
 
 private:
-    const TExportProgress& fProgress;
-    const int64_t fTotal;
-    int64_t fDone = 0;
+    // 512 KiB of cells: the numbers of up to six digits fit a cell into the
+    // seven low bytes.
+    static constexpr int32_t kTabledNumbers = 1 << 16;
+    // Runs up to this long are stored cell by cell; longer ones double the
+    // cells written so far until the run is whole.
+    static constexpr int kStoredCells = 8;
+
+    static char* Repeat(char* cell, std::size_t size, int count)
+    {
+        char* const end = cell + size * static_cast<std::size_t>(count);
+        for (char* done = cell + size; done < end;) {
+            const auto copied = std::min(done - cell, end - done);
+            std::memcpy(done, cell, static_cast<std::size_t>(copied));
+            done += copied;
+        }
+        return end;
+    }
+
+    std::vector<uint64_t> fTexts;
 };
 
-// Smaller pictures are done before a thread would have started.
-constexpr int64_t kHelperFrom = 1 << 18;
-
-bool HelperPays(const TBitmap& bitmap)
-{
-    return int64_t{bitmap.Width()} * bitmap.Height() >= kHelperFrom && std::thread::hardware_concurrency() > 1;
-}
-
-// The second pass with a ranked table, whose numbers are read without
-// changing it: bands of whole rows are formatted by this thread and a
-// helper, into a ring of buffers, and this thread writes them in order and
-// reports progress. Writing, progress and cancel stay on the caller's
-// thread; the helper only reads the bitmap and the table.
-class TRankedCsvWriter {
+// The second pass: bands of whole rows are formatted into a ring of buffers
+// and written in order by the caller's thread, which also reports progress.
+// When the table's numbers can be read by several threads at once, a helper
+// formats bands too; it only reads the bitmap and the table.
+class TCsvWriter {
 public:
-    TRankedCsvWriter(const TBitmap& bitmap, const TColorTable& table, TByteSink& sink, const TExportProgress& progress)
-        : fBitmap(bitmap)
-        , fTable(table)
+    TCsvWriter(const TNumberedTable& table, TByteSink& sink, const TExportProgress& progress)
+        : fTable(table)
+        , fCells(table.ColourCount())
         , fSink(sink)
         , fProgress(progress)
-        , fRowsPerBand(std::max(1, kBandPixels / std::max(bitmap.Width(), 1)))
-        , fBands((bitmap.Height() + fRowsPerBand - 1) / fRowsPerBand)
+        , fRowsPerBand(std::max(1, kBandPixels / std::max(table.Width(), 1)))
+        , fBands((table.Height() + fRowsPerBand - 1) / fRowsPerBand)
     {
-        const std::size_t bandText = static_cast<std::size_t>(fRowsPerBand) * (static_cast<std::size_t>(bitmap.Width()) * kWidestCell + kRowEnd.size());
+        const std::size_t bandText = static_cast<std::size_t>(fRowsPerBand) * (static_cast<std::size_t>(table.Width()) * kWidestCell + kRowEnd.size());
         for (TSlot& slot : fSlots)
             slot.text.reset(new char[bandText + kLongestPiece]);
     }
-    ~TRankedCsvWriter() { StopHelper(); }
-    TRankedCsvWriter(const TRankedCsvWriter&) = delete;
-    TRankedCsvWriter& operator=(const TRankedCsvWriter&) = delete;
+    ~TCsvWriter() { StopHelper(); }
+    TCsvWriter(const TCsvWriter&) = delete;
+    TCsvWriter& operator=(const TCsvWriter&) = delete;
 
     bool Run()
     {
-        if (HelperPays(fBitmap)) {
+        if (fTable.SharedReading() && HelperPays(fTable.Bitmap())) {
             try {
                 fHelper = std::thread([this] { HelpFormat(); });
             } catch (const std::system_error&) {
                 // Without a second thread this one formats every band.
             }
         }
-        const int64_t total = int64_t{fBitmap.Width()} * fBitmap.Height();
+        const int64_t total = int64_t{fTable.Width()} * fTable.Height();
         std::unique_lock lock(fMutex);
         while (fWritten < fBands) {
             TSlot& next = fSlots[static_cast<std::size_t>(fWritten) % kSlots];
             if (next.ready) {
                 lock.unlock();
                 fSink.Write(next.text.get(), next.used);
-                const int64_t done = std::min<int64_t>(int64_t{fWritten + 1} * fRowsPerBand, fBitmap.Height()) * fBitmap.Width();
+                const int64_t done = std::min<int64_t>(int64_t{fWritten + 1} * fRowsPerBand, fTable.Height()) * fTable.Width();
                 const bool goOn = !fProgress || fProgress(done, total);
                 lock.lock();
                 next.ready = false;
@@ -208,19 +220,24 @@ private:
         fChanged.notify_all();
     }
 
+    // A row that repeats the one above has that row's text, which a band
+    // holds unless the row is its first.
     char* FormatBand(int band, char* out) const
     {
-        const int width = fBitmap.Width();
         const int firstRow = band * fRowsPerBand;
-        const int endRow = std::min(firstRow + fRowsPerBand, fBitmap.Height());
-        int32_t colours[kRunPixels];
+        const int endRow = std::min(firstRow + fRowsPerBand, fTable.Height());
+        const char* line = out;
         for (int y = firstRow; y < endRow; ++y) {
-            for (int x = 0; x < width; x += kRunPixels) {
-                const int count = std::min(kRunPixels, width - x);
-                fBitmap.ReadColours(x, y, count, colours);
-                for (int i = 0; i < count; ++i)
-                    out = AppendCell(out, static_cast<uint32_t>(fTable.NumberOf(colours[i])));
+            const std::size_t lineSize = static_cast<std::size_t>(out - line);
+            line = out;
+            if (y > firstRow && fTable.Bitmap().RepeatsRowAbove(y)) {
+                std::memcpy(out, line - lineSize, lineSize);
+                out += lineSize;
+                continue;
             }
+            fTable.ForEachNumberRun(0, y, fTable.Width(), [&out, texts = fCells.Texts()](int, int length, int32_t number) {
+                out = TCellWriter::Cells(out, texts, number, length);
+            });
             out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
         }
         return out;
@@ -249,10 +266,8 @@ private:
         fHelper.join();
     }
 
-    static constexpr int kRunPixels = 1024;
-
-    const TBitmap& fBitmap;
-    const TColorTable& fTable;
+    const TNumberedTable& fTable;
+    const TCellWriter fCells;
     TByteSink& fSink;
     const TExportProgress& fProgress;
     const int fRowsPerBand;
@@ -268,82 +283,9 @@ private:
 
 } // namespace
 
-// The first pass: the lower half of the rows goes into a set of its own on
-// a helper thread while this thread enters the upper half into the table
-// and reports the progress of both; then the set joins the table.
-bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgress& progress)
-{
-    table.Reserve(table.ColorCount() + int64_t{bitmap.Width()} * bitmap.Height());
-    TProgressCount count(bitmap, progress);
-    const auto enter = [&](int, const int32_t* colours, int n) { table.AddColours(colours, n); };
-    std::optional<TColourSet> lower;
-    std::thread helper;
-    std::atomic<int64_t> helperDone{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> helperFinished{false};
-    int split = bitmap.Height();
-    if (HelperPays(bitmap) && bitmap.Height() > 1) {
-        lower.emplace();
-        try {
-            helper = std::thread([&, firstRow = bitmap.Height() / 2] {
-                ForEachStep(
-                    bitmap, firstRow, bitmap.Height(),
-                    [&](int n) {
-                        helperDone += n;
-                        return !stop;
-                    },
-                    [&](int, const int32_t* colours, int n) { lower->Add(colours, n); });
-                helperFinished = true;
-            });
-            split = bitmap.Height() / 2;
-        } catch (const std::system_error&) {
-            // Without a second thread this one takes every row.
-        }
-    }
-    // Stops and joins the helper on every way out, a failing report too.
-    const auto join = [&](std::thread* thread) {
-        stop = true;
-        if (thread->joinable())
-            thread->join();
-    };
-    const std::unique_ptr<std::thread, decltype(join)> joined(&helper, join);
-    int64_t reported = 0;
-    const auto report = [&](int64_t pixels) {
-        const int64_t helped = helperDone;
-        const bool goOn = count(pixels + helped - reported);
-        reported = helped;
-        return goOn;
-    };
-    bool complete = ForEachStep(bitmap, 0, split, report, enter);
-    while (complete && helper.joinable() && !helperFinished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        complete = report(0);
-    }
-    join(&helper);
-    if (lower)
-        table.AddColours(*lower);
-    if (complete)
-        table.SortColors();
-    return complete;
-}
-
 bool WriteCsv(const TBitmap& bitmap, TColorTable& table, TByteSink& sink, const TExportProgress& progress)
 {
-    if (table.Ranked())
-        return TRankedCsvWriter(bitmap, table, sink, progress).Run();
-    TBlockWriter writer(sink);
-    const int width = bitmap.Width();
-    const bool complete = ForEachStep(bitmap, 0, bitmap.Height(), TProgressCount(bitmap, progress), [&](int x, const int32_t* colours, int count) {
-        for (int i = 0; i < count; ++i) {
-            writer.Number(table.FindOrAddColor(colours[i]), kCellEnd);
-            writer.DrainIfFull();
-        }
-        if (x + count == width)
-            writer.Append(kRowEnd);
-    });
-    if (complete)
-        writer.Drain();
-    return complete;
+    return TCsvWriter(TNumberedTable(bitmap, table), sink, progress).Run();
 }
 
 bool TCsvTableWriter::Write(const TNumberedTable& table, TReplacementFile& file, const TExportProgress& progress) const
@@ -353,7 +295,7 @@ bool TCsvTableWriter::Write(const TNumberedTable& table, TReplacementFile& file,
 
 bool TCsvTableWriter::WriteTo(const TNumberedTable& table, TByteSink& sink, const TExportProgress& progress) const
 {
-    return WriteCsv(table.Bitmap(), table.Colours(), sink, progress);
+    return TCsvWriter(table, sink, progress).Run();
 }
 
 void WriteLegend(const TNumberedTable& table, TByteSink& sink)

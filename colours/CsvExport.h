@@ -7,12 +7,6 @@ namespace pix {
 class TBitmap;
 class TColorTable;
 
-// First pass of an export: enters the colour value of every pixel, rows top
-// to bottom, into the table (which is not reset first), then sorts it.
-// Returns false when cancelled; the table then holds the colours met so far,
-// unsorted, which a later complete pass turns into the same numbering.
-bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgress& progress = {});
-
 // Second pass: the CSV text, every pixel as the number of its colour and
 // ";", CR LF after every row. The table must already hold every colour of
 // the bitmap. Returns false when cancelled; what was written is then

@@ -1,9 +1,7 @@
 #include "colours/NumberedTable.h"
 
-#include "colours/ColorTable.h"
-#include "graphics/Bitmap.h"
-
 #include <algorithm>
+#include <utility>
 
 namespace pix {
 
@@ -11,33 +9,20 @@ TNumberedTable::TNumberedTable(const TBitmap& bitmap, TColorTable& colours)
     : fBitmap(bitmap)
     , fColours(colours)
 {
-}
-
-int TNumberedTable::Width() const
-{
-    return fBitmap.Width();
-}
-
-int TNumberedTable::Height() const
-{
-    return fBitmap.Height();
-}
-
-int32_t TNumberedTable::ColourCount() const
-{
-    return fColours.ColorCount();
-}
-
-int32_t TNumberedTable::ColourOf(int32_t number) const
-{
-    return fColours.Entry(number);
+    if (!bitmap.Indexed())
+        return;
+    for (int index = 0; index < 256; ++index) {
+        const int32_t value = bitmap.ColourOfIndex(static_cast<uint8_t>(index));
+        if (colours.Holds(value))
+            fNumberOfIndex[static_cast<std::size_t>(index)] = colours.FindOrAddColor(value);
+    }
 }
 
 void TNumberedTable::ReadNumbers(int x, int y, int count, int32_t* numbers) const
 {
-    fBitmap.ReadColours(x, y, count, numbers);
-    for (int i = 0; i < count; ++i)
-        numbers[i] = fColours.Ranked() ? fColours.NumberOf(numbers[i]) : fColours.FindOrAddColor(numbers[i]);
+    ForEachNumberRun(x, y, count, [&](int first, int length, int32_t number) {
+        std::fill_n(numbers + (first - x), length, number);
+    });
 }
 
 const std::vector<int64_t>& TNumberedTable::PixelCounts() const
@@ -45,15 +30,16 @@ const std::vector<int64_t>& TNumberedTable::PixelCounts() const
     if (fCounted)
         return fPixelCounts;
     fPixelCounts.assign(static_cast<std::size_t>(ColourCount()), 0);
-    constexpr int kRun = 4096;
-    int32_t numbers[kRun];
+    // The runs of the last row worked through, counted again for each row
+    // that repeats it.
+    std::vector<std::pair<int32_t, int>> runs;
     for (int y = 0; y < Height(); ++y) {
-        for (int x = 0; x < Width(); x += kRun) {
-            const int count = std::min(kRun, Width() - x);
-            ReadNumbers(x, y, count, numbers);
-            for (int i = 0; i < count; ++i)
-                ++fPixelCounts[static_cast<std::size_t>(numbers[i]) - 1];
+        if (!fBitmap.RepeatsRowAbove(y)) {
+            runs.clear();
+            ForEachNumberRun(0, y, Width(), [&](int, int length, int32_t number) { runs.emplace_back(number, length); });
         }
+        for (const auto& [number, length] : runs)
+            fPixelCounts[static_cast<std::size_t>(number) - 1] += length;
     }
     fCounted = true;
     return fPixelCounts;

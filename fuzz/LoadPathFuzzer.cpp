@@ -8,6 +8,7 @@
 
 #include "colours/ColorTable.h"
 #include "colours/CsvExport.h"
+#include "colours/Numbering.h"
 #include "platform/OutputFile.h"
 #include "graphics/PngGraphic.h"
 #include "png/BigEndian.h"

@@ -56,6 +56,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format)
     fFirstRow = nullptr;
     fWidth = 0;
     fHeight = 0;
+    fRepeatedRows.clear();
     TPlane pixels = AllocatePlane(std::max<uint64_t>(bytes, 1));
     if (!pixels)
         throw EOutOfResources(OutOfMemoryMessage(width, height));

@@ -3,8 +3,10 @@
 #include "platform/PlaneMemory.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +59,34 @@ public:
     // them; the range must lie inside the bitmap.
     void ReadColours(int x, int y, int count, int32_t* values) const;
 
+    // True for the formats whose pixels are colour-table indexes.
+    bool Indexed() const { return fPixelFormat != pf24bit && fPixelFormat != pf32bit; }
+    // The colour value of a colour-table index, black beyond the table.
+    int32_t ColourOfIndex(uint8_t index) const { return fColourOfIndex[index]; }
+    // True when row y holds the same pixels as row y - 1, as the picture's
+    // decoder found them; false where that is not known.
+    bool RepeatsRowAbove(int y) const
+    {
+        return static_cast<std::size_t>(y) < fRepeatedRows.size() && fRepeatedRows[static_cast<std::size_t>(y)];
+    }
+
+    // The colour-table indexes of row y, a byte per pixel; indexed formats
+    // only.
+    const uint8_t* Indexes(int y) const { return Row(y); }
+    // Calls run(first, length, colourValue) for each run of pixels of one
+    // colour among count pixels of row y from x on, left to right; formats
+    // pf24bit and pf32bit only. Pictures that patterns are made from are
+    // mostly long runs, so what is done per run is done once for all of its
+    // pixels.
+    template <class Run>
+    void ForEachRun(int x, int y, int count, Run&& run) const
+    {
+        if (fPixelFormat == pf24bit)
+            ColourRuns<3>(Row(y), x, x + count, run);
+        else
+            ColourRuns<4>(Row(y), x, x + count, run);
+    }
+
     bool Transparent = false;
     int32_t TransparentColor = 0;
 
@@ -70,6 +100,8 @@ protected:
     void Reallocate(int width, int height, TPixelFormat format);
     void SetAlphaFormat(TAlphaFormat format) { fAlphaFormat = format; }
     void SetPalette(std::vector<TPaletteEntry> palette);
+    // Which rows repeat the row above, entry y for row y.
+    void SetRepeatedRows(std::vector<bool> rows) { fRepeatedRows = std::move(rows); }
     // Takes rows of this size and format that another object holds too,
     // instead of copying them: row y starts firstRowOffset + y * stride
     // bytes into pixels. They are read, never written.
@@ -82,6 +114,44 @@ protected:
 private:
     const uint8_t* Row(int y) const { return fFirstRow + y * fStride; }
     void UpdateColourOfIndex();
+
+    // Blue, green and red of a pixel as one number, read as four bytes:
+    // the pixel's own three and the next one's first, dropped.
+    static uint32_t KeyAt(const uint8_t* pixel)
+    {
+        static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+        uint32_t bytes;
+        std::memcpy(&bytes, pixel, 4);
+        return bytes & 0xFFFFFF;
+    }
+    // The same for the last pixel of a row, after which nothing may be read.
+    static uint32_t LastKeyAt(const uint8_t* pixel) { return pixel[0] | pixel[1] << 8 | pixel[2] << 16; }
+    // The colour value red + 256 green + 65536 blue: the key's bytes the
+    // other way round.
+    static int32_t ColourOfKey(uint32_t key) { return static_cast<int32_t>(__builtin_bswap32(key) >> 8); }
+
+    // A pixel's key is compared with the one before it, a branch the
+    // processor foresees both in long runs and where every pixel differs.
+    template <int Bytes, class Run>
+    static void ColourRuns(const uint8_t* row, int x, int end, Run& run)
+    {
+        const auto pixel = [row](int i) { return row + static_cast<std::size_t>(i) * Bytes; };
+        const int last = end - 1;
+        int first = x;
+        uint32_t key = Bytes == 4 || x < last ? KeyAt(pixel(x)) : LastKeyAt(pixel(x));
+        const auto next = [&](int i, uint32_t nextKey) {
+            if (nextKey != key) {
+                run(first, i - first, ColourOfKey(key));
+                first = i;
+                key = nextKey;
+            }
+        };
+        for (int i = x + 1; i < last; ++i)
+            next(i, KeyAt(pixel(i)));
+        if (last > x)
+            next(last, Bytes == 4 ? KeyAt(pixel(last)) : LastKeyAt(pixel(last)));
+        run(first, end - first, ColourOfKey(key));
+    }
 
     int fWidth = 0;
     int fHeight = 0;
@@ -96,6 +166,7 @@ private:
     std::shared_ptr<uint8_t[]> fPixels;
     uint8_t* fFirstRow = nullptr;
     std::ptrdiff_t fStride = 0;
+    std::vector<bool> fRepeatedRows;
 };
 
 } // namespace pix

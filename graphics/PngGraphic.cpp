@@ -65,6 +65,7 @@ void TPNGGraphic::Assign(const TPngImage& image)
     SetAlphaFormat(mode == ptmPartial ? afDefined : afIgnored);
     Changed();
     SetPalette(PaletteOf(header));
+    SetRepeatedRows(header.RepeatedRows);
     Changed();
 
     if (mode == ptmPartial) {
@@ -113,10 +114,20 @@ void TPNGGraphic::ShareRows(const TChunkIHDR& header)
     SharePixels(header.SharedImageData(), (Height() - 1) * stride, -stride);
 }
 
+bool TPNGGraphic::CopiedFromAbove(int y)
+{
+    if (!RepeatsRowAbove(y))
+        return false;
+    std::memcpy(Row(y), Row(y - 1), RowBytes());
+    return true;
+}
+
 void TPNGGraphic::CopyIndexed(const TPngImage& image)
 {
     const int bitCount = image.Header().BitmapInfo.bmiHeader.biBitCount;
     for (int y = 0; y < Height(); ++y) {
+        if (CopiedFromAbove(y))
+            continue;
         const uint8_t* source = image.Scanline(static_cast<uint32_t>(y));
         uint8_t* target = Row(y);
         for (int x = 0; x < Width(); ++x)
@@ -128,6 +139,8 @@ void TPNGGraphic::CopyIndexedAsColours(const TPngImage& image)
 {
     const auto& colours = image.Header().BitmapInfo.bmiColors;
     for (int y = 0; y < Height(); ++y) {
+        if (CopiedFromAbove(y))
+            continue;
         const uint8_t* source = image.Scanline(static_cast<uint32_t>(y));
         uint8_t* target = Row(y);
         for (int x = 0; x < Width(); ++x, target += 3) {
@@ -142,6 +155,8 @@ void TPNGGraphic::CopyIndexedAsColours(const TPngImage& image)
 void TPNGGraphic::CompositeColourAlpha(const TPngImage& image)
 {
     for (int y = 0; y < Height(); ++y) {
+        if (CopiedFromAbove(y))
+            continue;
         const uint8_t* source = image.Scanline(static_cast<uint32_t>(y));
         const uint8_t* alpha = image.AlphaScanline(static_cast<uint32_t>(y));
         uint8_t* target = Row(y);
@@ -160,6 +175,8 @@ void TPNGGraphic::CompositeGreyAlpha(const TPngImage& image)
     // The grey level is the stored sample, not its (gamma-corrected)
     // colour-table entry.
     for (int y = 0; y < Height(); ++y) {
+        if (CopiedFromAbove(y))
+            continue;
         const uint8_t* source = image.Scanline(static_cast<uint32_t>(y));
         const uint8_t* alpha = image.AlphaScanline(static_cast<uint32_t>(y));
         uint8_t* target = Row(y);
@@ -181,6 +198,8 @@ void TPNGGraphic::CompositePalette(const TPngImage& image)
     // leaves the bitmap transparent black throughout.
     int highestIndex = 0;
     for (int y = 0; y < Height(); ++y) {
+        if (RepeatsRowAbove(y))
+            continue;
         const uint8_t* source = image.Scanline(static_cast<uint32_t>(y));
         for (int x = 0; x < Width(); ++x)
             highestIndex = std::max<int>(highestIndex, IndexAt(source, static_cast<uint32_t>(x), bitCount));
@@ -197,6 +216,8 @@ void TPNGGraphic::CompositePalette(const TPngImage& image)
                                                   OverBlack256((item >> 16) & 255, a), static_cast<uint8_t>(a)};
     }
     for (int y = 0; y < Height(); ++y) {
+        if (CopiedFromAbove(y))
+            continue;
         const uint8_t* source = image.Scanline(static_cast<uint32_t>(y));
         uint8_t* target = Row(y);
         for (int x = 0; x < Width(); ++x, target += 4)

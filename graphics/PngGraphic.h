@@ -18,6 +18,9 @@ public:
     void AssignPicture32(const TBitmap32& picture);
 
 private:
+    // A row that repeats the one above is copied from it rather than
+    // worked out again; false for any other row.
+    bool CopiedFromAbove(int y);
     void CopyIndexed(const TPngImage& image);
     void CopyIndexedAsColours(const TPngImage& image);
     void ShareRows(const TChunkIHDR& header);

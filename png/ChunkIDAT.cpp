@@ -8,6 +8,7 @@
 #include "png/Unfilter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -67,14 +68,22 @@ public:
     void DecodePlain()
     {
         const uint32_t rowBytes = RowBytesFor(fColorType, fBitDepth, fWidth);
+        fHeader.RepeatedRows.assign(fHeight, false);
         for (uint32_t y = 0; y < fHeight; ++y) {
-            if (!DecodeRow(rowBytes, fWidth, Target(y, 0, 1)))
+            if (!ReadRow(rowBytes))
                 return; // the file has ended; the CRC check will say so
+            if (y > 0 && RepeatsRowAbove(fCurrent[0], fCurrent.data() + 1, rowBytes)) {
+                CopyRowAbove(y);
+                fHeader.RepeatedRows[y] = true;
+            } else {
+                ConvertRow(rowBytes, fWidth, Target(y, 0, 1));
+            }
         }
     }
 
     void DecodeAdam7()
     {
+        fHeader.RepeatedRows.assign(fHeight, false);
         for (const TAdam7Pass& pass : kAdam7Passes) {
             if (pass.firstColumn >= fWidth)
                 continue;
@@ -108,12 +117,32 @@ private:
     // False when the file ended before a single byte of the row.
     bool DecodeRow(uint32_t rowBytes, uint32_t pixels, const TRowTarget& target)
     {
-        if (fStream.Read(fCurrent.data(), size_t{rowBytes} + 1) == 0)
+        if (!ReadRow(rowBytes))
             return false;
+        ConvertRow(rowBytes, pixels, target);
+        return true;
+    }
+
+    bool ReadRow(uint32_t rowBytes) { return fStream.Read(fCurrent.data(), size_t{rowBytes} + 1) != 0; }
+
+    void ConvertRow(uint32_t rowBytes, uint32_t pixels, const TRowTarget& target)
+    {
         Unfilter(fCurrent[0], fCurrent.data() + 1, fPrevious.data() + 1, rowBytes, fOffset);
         fConvert(fCurrent.data() + 1, rowBytes, pixels, target, fGamma);
         std::swap(fCurrent, fPrevious);
-        return true;
+    }
+
+    // A row that repeats the one above is that row again in every plane: a
+    // copy instead of a conversion, and the previous row stays as it is.
+    void CopyRowAbove(uint32_t y)
+    {
+        const TRowTarget row = Target(y, 0, 1);
+        const TRowTarget above = Target(y - 1, 0, 1);
+        std::memcpy(row.data, above.data, fHeader.BytesPerRow);
+        if (row.alpha)
+            std::memcpy(row.alpha, above.alpha, fWidth);
+        if (row.extra)
+            std::memcpy(row.extra, above.extra, fHeader.BytesPerRow);
     }
 
     TChunkIHDR& fHeader;
@@ -133,7 +162,8 @@ private:
 
 // Pipeline: install the grey table -> open the IDAT stream -> per row:
 // inflate one filtered row, unfilter it in place against the previous row,
-// convert it straight into the header's planes -> check the last CRC.
+// convert it straight into the header's planes (or, for a row that repeats
+// the one above, copy that row and mark it so) -> check the last CRC.
 //
 // A sound stream is first decoded with the fast engine, which must take it
 // to its end without a doubt; anything else (a failure of any kind, a

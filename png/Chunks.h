@@ -166,6 +166,11 @@ public:
     TMaxBitmapInfo BitmapInfo{};
     bool HasPalette = false;
     uint32_t BytesPerRow = 0;
+    // Entry y is true when row y holds the same samples as row y - 1 in
+    // every plane: the decoder met it as a row that repeats the one above
+    // (plain row order only). Later passes reuse that row instead of going
+    // through its pixels again.
+    std::vector<bool> RepeatedRows;
 
 private:
     void PrepareImageBuffer();

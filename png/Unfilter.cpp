@@ -1,6 +1,7 @@
 #include "png/Unfilter.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace pix {
@@ -79,6 +80,30 @@ void UnfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* previous, size
 }
 
 } // namespace
+
+bool RepeatsRowAbove(uint8_t filterType, const uint8_t* row, size_t rowBytes)
+{
+    if (filterType != kFilterUp)
+        return false;
+    // Words of 64 bytes or'ed together, so the loop vectorises; a row that
+    // is not zero mostly shows it in its first word.
+    constexpr size_t kWord = 64;
+    size_t i = 0;
+    for (; i + kWord <= rowBytes; i += kWord) {
+        uint64_t bits = 0;
+        for (size_t k = 0; k < kWord; k += 8) {
+            uint64_t part;
+            std::memcpy(&part, row + i + k, 8);
+            bits |= part;
+        }
+        if (bits != 0)
+            return false;
+    }
+    for (; i < rowBytes; ++i)
+        if (row[i] != 0)
+            return false;
+    return true;
+}
 
 void Unfilter(uint8_t filterType, uint8_t* row, const uint8_t* previous, size_t rowBytes, unsigned bytesPerPixel)
 {

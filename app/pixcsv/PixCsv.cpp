@@ -6,6 +6,7 @@
 #include "colours/CsvExport.h"
 #include "colours/CsvFileName.h"
 #include "colours/NumberedTable.h"
+#include "colours/Numbering.h"
 #include "colours/WorkbookExport.h"
 #include "graphics/PngGraphic.h"
 #include "platform/OutputFile.h"

@@ -147,7 +147,7 @@ TEST_F(ColorTableTest, AgreesWithANaiveListOnRandomPictures)
         ASSERT_TRUE(table.Ranked());
         for (int32_t pixel : picture) {
             ASSERT_EQ(table.FindOrAddColor(pixel), naive.FindOrAdd(pixel));
-            ASSERT_EQ(table.NumberOf(pixel), naive.FindOrAdd(pixel));
+            ASSERT_EQ(table.Ranks().NumberOf(pixel), naive.FindOrAdd(pixel));
         }
         // Colours met after the sort take the next numbers, and the sorted
         // ones keep theirs.

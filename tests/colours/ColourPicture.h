@@ -2,6 +2,9 @@
 
 #include "graphics/Bitmap32.h"
 #include "graphics/PngGraphic.h"
+#include "png/ByteSource.h"
+#include "png/PngImage.h"
+#include "tests/support/PngWriter.h"
 
 namespace pix::testing {
 
@@ -20,6 +23,24 @@ inline TPNGGraphic CyclingPicture(int width, int height, int colours)
         }
     TPNGGraphic bitmap;
     bitmap.AssignPicture32(picture);
+    return bitmap;
+}
+
+// The work bitmap of a file of these samples, written with Up filters so
+// that a row that repeats the one above reaches the bitmap marked; the
+// file's extra chunks stand between IHDR and IDAT.
+inline TPNGGraphic DecodedPicture(const TSampleImage& samples, const std::vector<std::pair<const char*, TBytes>>& chunks = {})
+{
+    TPngWriter writer;
+    writer.Signature().IHDR(samples.width, samples.height, samples.bitDepth, samples.colorType);
+    for (const auto& [type, data] : chunks)
+        writer.Chunk(type, data);
+    writer.IDAT(ZlibCompress(FilteredScanlines(samples, false, TFilterChoice::Up))).IEND();
+    TMemorySource source(writer.Bytes());
+    TPngImage image;
+    image.LoadFromStream(source);
+    TPNGGraphic bitmap;
+    bitmap.Assign(image);
     return bitmap;
 }
 

@@ -1,16 +1,21 @@
 #include "colours/ColorTable.h"
 #include "colours/CsvExport.h"
+#include "colours/Numbering.h"
 #include "colours/NumberedTable.h"
 #include "colours/DecimalText.h"
 #include "platform/OutputFile.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PngGraphic.h"
+#include "tests/colours/ColourPicture.h"
 #include "tests/colours/StringSink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -249,6 +254,78 @@ TEST_F(CsvExportTest, CancelOrFailureAmidTheBandsEndsTheSecondPass)
     ASSERT_TRUE(WriteCsv(bitmap, ColorTable, complete));
     EXPECT_EQ(complete.Bytes.compare(0, sink.Bytes.size(), sink.Bytes), 0);
     EXPECT_EQ(std::count(complete.Bytes.begin(), complete.Bytes.end(), '\n'), 600);
+}
+
+// The table and the key worked out from the pixel read alone, pixel by
+// pixel, as the numbering rules state them.
+std::pair<std::string, std::string> TableAndKeyOfEveryPixel(const TBitmap& bitmap)
+{
+    std::map<int32_t, int64_t> pixels;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            ++pixels[bitmap.Pixels(x, y)];
+    std::map<int32_t, int> numbers;
+    std::string key;
+    for (const auto& [value, count] : pixels) {
+        const int number = static_cast<int>(numbers.size()) + 1;
+        numbers[value] = number;
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", value & 255, value >> 8 & 255, value >> 16 & 255);
+        key += std::to_string(number) + ";" + colour + ";" + std::to_string(count) + "\r\n";
+    }
+    std::string table;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x)
+            table += std::to_string(numbers[bitmap.Pixels(x, y)]) + ";";
+        table += "\r\n";
+    }
+    return {table, key};
+}
+
+// Pictures of runs in which most rows repeat the one above, among them the
+// first rows of the second and third band of rows that the table is
+// written in, in every way the bitmap holds pixels.
+TEST_F(CsvExportTest, RunsAndRepeatedRowsGiveWhatEveryPixelGives)
+{
+    constexpr uint32_t kWidth = 1500;
+    constexpr uint32_t kHeight = 400;
+    constexpr uint32_t kBandRows = (1 << 18) / kWidth;
+    const std::pair<const char*, testing::TBytes> palette{"PLTE", testing::PaletteData(256)};
+    const struct {
+        uint8_t bitDepth, colorType;
+        TPixelFormat format;
+    } cases[] = {{8, 2, pf24bit}, {8, 3, pf8bit}, {8, 6, pf32bit}, {1, 0, pf1bit}};
+    for (const auto& c : cases) {
+        testing::TSampleImage samples{kWidth, kHeight, c.bitDepth, c.colorType, {}};
+        std::mt19937 random(c.colorType);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            if (y % 4 != 0 || y == 2 * kBandRows) {
+                samples.samples.insert(samples.samples.end(), samples.samples.end() - kWidth * samples.Channels(),
+                                       samples.samples.end());
+                continue;
+            }
+            for (uint32_t x = 0; x < kWidth;) {
+                const uint32_t run = std::min<uint32_t>(1 + random() % 60, kWidth - x);
+                const uint32_t colour = random() % 12;
+                std::vector<uint16_t> pixel;
+                for (int channel = 0; channel < samples.Channels(); ++channel)
+                    pixel.push_back(static_cast<uint16_t>((colour * (37 + 50 * channel) + channel) % (1u << c.bitDepth)));
+                if (c.colorType == 6)
+                    pixel[3] = static_cast<uint16_t>(colour % 3 * 127);
+                for (uint32_t i = 0; i < run; ++i, ++x)
+                    samples.samples.insert(samples.samples.end(), pixel.begin(), pixel.end());
+            }
+        }
+        const TPNGGraphic bitmap = testing::DecodedPicture(samples, c.colorType == 3 ? std::vector{palette} : std::vector<std::pair<const char*, testing::TBytes>>{});
+        ASSERT_EQ(bitmap.PixelFormat(), c.format);
+        ASSERT_TRUE(bitmap.RepeatsRowAbove(kBandRows) && bitmap.RepeatsRowAbove(2 * kBandRows));
+        const auto [table, key] = TableAndKeyOfEveryPixel(bitmap);
+        ColorTable.Reset();
+        EXPECT_EQ(Export(bitmap), table) << "format " << c.format;
+        TStringSink legend;
+        WriteLegend(TNumberedTable(bitmap, ColorTable), legend);
+        EXPECT_EQ(legend.Bytes, key) << "format " << c.format;
+    }
 }
 
 TEST_F(CsvExportTest, LegendListsEveryNumberWithItsColourAndPixels)

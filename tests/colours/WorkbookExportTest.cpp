@@ -3,7 +3,7 @@
 // by an independent reader in tests/workbook.
 
 #include "colours/ColorTable.h"
-#include "colours/CsvExport.h"
+#include "colours/Numbering.h"
 #include "colours/NumberedTable.h"
 #include "colours/WorkbookExport.h"
 #include "graphics/PngGraphic.h"

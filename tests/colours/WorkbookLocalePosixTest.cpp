@@ -1,5 +1,5 @@
 #include "colours/ColorTable.h"
-#include "colours/CsvExport.h"
+#include "colours/Numbering.h"
 #include "colours/NumberedTable.h"
 #include "colours/WorkbookExport.h"
 #include "platform/OutputFile.h"

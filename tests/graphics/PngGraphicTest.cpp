@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,13 +32,14 @@ TSampleImage Samples(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t 
 }
 
 // A file of these samples with the given chunks between IHDR and IDAT.
-TBytes File(const TSampleImage& image, const std::vector<std::pair<const char*, TBytes>>& chunks = {})
+TBytes File(const TSampleImage& image, const std::vector<std::pair<const char*, TBytes>>& chunks = {},
+            testing::TFilterChoice filters = testing::TFilterChoice::Cycle)
 {
     testing::TPngWriter writer;
     writer.Signature().IHDR(image.width, image.height, image.bitDepth, image.colorType);
     for (const auto& [type, data] : chunks)
         writer.Chunk(type, data);
-    writer.IDAT(testing::ZlibCompress(testing::FilteredScanlines(image, false))).IEND();
+    writer.IDAT(testing::ZlibCompress(testing::FilteredScanlines(image, false, filters))).IEND();
     return writer.Bytes();
 }
 
@@ -138,6 +140,43 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, PlainFormatTest,
                       PlainCase{"Palette2", 2, kPalette, pf4bit}, PlainCase{"Palette4", 4, kPalette, pf4bit},
                       PlainCase{"Palette8", 8, kPalette, pf8bit}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Up writes a row that repeats the one above as zeros, which the decoder
+// marks; the bitmap copies such a row instead of drawing it. Every way of
+// drawing reads as the same picture without the marks.
+TEST_F(PngGraphicTest, RowsThatRepeatTheOneAboveReadAsWithoutTheMarks)
+{
+    const std::pair<const char*, TBytes> palette{"PLTE", testing::PaletteData(256)};
+    const std::pair<const char*, TBytes> translucent{"tRNS", {0, 128, 255, 7}};
+    const struct {
+        uint8_t bitDepth, colorType;
+        std::vector<std::pair<const char*, TBytes>> chunks;
+    } cases[] = {{1, kGrey, {}},          {2, kPalette, {palette}}, {8, kGrey, {}},
+                 {8, kRGB, {}},           {8, kPalette, {palette}}, {8, kGreyAlpha, {}},
+                 {16, kRGBAlpha, {}},     {4, kPalette, {palette, translucent}}};
+    for (const auto& c : cases) {
+        TSampleImage samples = TSampleImage::Random(9, 5, c.bitDepth, c.colorType, 3);
+        const auto rowSamples = static_cast<std::ptrdiff_t>(samples.width) * samples.Channels();
+        for (const int y : {1, 3, 4})
+            std::copy_n(samples.samples.begin() + (y - 1) * rowSamples, rowSamples, samples.samples.begin() + y * rowSamples);
+        const auto read = [&](testing::TFilterChoice filters, std::vector<bool> repeated) {
+            TPngImage image;
+            Load(image, File(samples, c.chunks, filters));
+            TPNGGraphic bitmap;
+            bitmap.Assign(image);
+            std::vector<int32_t> pixels = AllPixels(bitmap);
+            for (int y = 0; y < bitmap.Height(); ++y) {
+                for (int x = 0; x < bitmap.Width(); ++x)
+                    pixels.push_back(bitmap.Alpha(x, y));
+                EXPECT_EQ(bitmap.RepeatsRowAbove(y), repeated[static_cast<std::size_t>(y)]) << "row " << y;
+            }
+            return pixels;
+        };
+        EXPECT_EQ(read(testing::TFilterChoice::Up, {false, true, false, true, true}),
+                  read(testing::TFilterChoice::None, std::vector<bool>(5)))
+            << "depth " << int{c.bitDepth} << ", colour type " << int{c.colorType};
+    }
+}
 
 TEST_F(PngGraphicTest, ReadsOutsideAreMinusOne)
 {

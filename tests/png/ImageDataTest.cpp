@@ -72,6 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(TFilterChoice::Cycle, TFilterChoice::Up, TFilterChoice::Paeth)),
     SweepName);
 
+// Rows 1, 2 and 4 repeat the row above, so Up writes them as zeros; rows 3
+// and 5 are Up rows that differ, whose row above was copied, not decoded.
+TEST(ImageData, RowsThatRepeatTheOneAboveAreCopiedInEveryPlane)
+{
+    for (const TFormat format : kFormats) {
+        TSampleImage samples = TSampleImage::Random(11, 6, format.bitDepth, format.colorType, 7);
+        const auto rowSamples = static_cast<std::ptrdiff_t>(samples.width) * samples.Channels();
+        for (const int y : {1, 2, 4})
+            std::copy_n(samples.samples.begin() + (y - 1) * rowSamples, rowSamples, samples.samples.begin() + y * rowSamples);
+        for (const bool adam7 : {false, true}) {
+            TPngImage image;
+            LoadBytes(image, EncodePng(samples, adam7, TFilterChoice::Up));
+            const std::string name = SweepName({{format, adam7, TFilterChoice::Up}, 0});
+            EXPECT_EQ(CompareWithSamples(image, samples), "") << name;
+            const std::vector<bool> repeated = adam7 ? std::vector<bool>(6) : std::vector<bool>{false, true, true, false, true, false};
+            EXPECT_EQ(image.Header().RepeatedRows, repeated) << name;
+        }
+    }
+}
+
 TEST(ImageData, SplitsAnywhereInTheStreamDecodeTheSame)
 {
     const TSampleImage samples = TSampleImage::Random(13, 11, 8, 2, 5);

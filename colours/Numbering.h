@@ -1,0 +1,24 @@
+#pragma once
+
+#include "colours/TableWriter.h"
+
+namespace pix {
+
+class TBitmap;
+class TColorTable;
+
+// First pass of an export: enters the colour value of every pixel, rows top
+// to bottom, into the table (which is not reset first), then sorts it.
+// Returns false when cancelled; the table then holds some of the colours,
+// unsorted, which a later complete pass turns into the same numbering.
+bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgress& progress = {});
+
+// Pixels between two progress reports of a pass: rare enough to cost
+// nothing, often enough that a cancel is felt at once on any row width.
+inline constexpr int kPixelsPerStep = 1 << 16;
+
+// Whether a second thread pays for a pass over the bitmap: smaller pictures
+// are done before it would have started.
+bool HelperPays(const TBitmap& bitmap);
+
+} // namespace pix
