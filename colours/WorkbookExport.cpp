@@ -2,6 +2,7 @@
 
 #include "colours/CsvFileName.h"
 #include "colours/NumberedTable.h"
+#include "colours/WorkbookScratch.h"
 #include "platform/Console.h"
 #include "platform/InOutError.h"
 #include "platform/OutputFile.h"
@@ -38,10 +39,9 @@ constexpr uint64_t kZip32Bytes = 0xFFFFFFFF;
 // sheet's rows, to put the package together.
 constexpr uint64_t kAssemblyBytes = uint64_t{1} << 20;
 
-// The library writes a sheet's rows through the C library's few-kilobyte
-// buffer: a larger one saves tens of thousands of system calls per million
-// cells (3 % of the time).
-constexpr std::size_t kRowBufferBytes = std::size_t{1} << 20;
+// The package's assembly reports its progress after every this many bytes
+// it reads back: a few milliseconds of its work.
+constexpr uint64_t kReportedReadBytes = uint64_t{1} << 20;
 
 // Zip entries carry this time too: the same picture gives the same bytes.
 constexpr time_t kCreated = 315532800; // 1980-01-01 00:00:00 UTC
@@ -109,14 +109,91 @@ void Check(lxw_error error)
         FailWith(error);
 }
 
+// The progress of a save in two halves: the table sheet's rows as they are
+// written, then the package as its assembly reads them back (its scratch
+// files hold about twice the rows by then: the rows, then the sheet made of
+// them). A cancel reported in either half ends the save; a scratch file
+// that failed fails it.
+class TWorkbookProgress final : public TScratchWatch {
+public:
+    TWorkbookProgress(const TExportProgress& progress, int64_t pixels)
+        : fProgress(progress)
+        , fHalf(pixels / 2)
+        , fPixels(pixels)
+    {
+    }
+
+    // False when cancelled.
+    bool RowsWritten(int64_t pixels) { return Report(pixels / 2); }
+    // While the package is put together, what the library prints on
+    // standard error goes nowhere: a failure is told once, in the program's
+    // words. The progress is heard in between.
+    void Assembling(uint64_t readBack)
+    {
+        fReadBack = std::max<uint64_t>(readBack, 1);
+        fLibraryQuiet.emplace();
+    }
+    void Assembled() { fLibraryQuiet.reset(); }
+
+    bool Reading(std::size_t) override { return !fCancelled; }
+    void Read(std::size_t bytes) override
+    {
+        fRead += bytes;
+        if (fRead < fNextReport)
+            return;
+        fNextReport = fRead + kReportedReadBytes;
+        const double share = std::min(1.0, static_cast<double>(fRead) / static_cast<double>(fReadBack));
+        fCancelled = !Report(fHalf + static_cast<int64_t>(share * static_cast<double>(fPixels - fHalf)));
+    }
+    void Failed(int error) override
+    {
+        if (!fFailed)
+            fError = error;
+        fFailed = true;
+    }
+
+    bool Cancelled() const { return fCancelled; }
+    void ThrowIfScratchFailed() const
+    {
+        if (fFailed)
+            throw fError != 0 ? InOutErrorFromPlatform(fError) : EInOutError(kDiskWriteFailed);
+    }
+
+private:
+    bool Report(int64_t done)
+    {
+        if (!fProgress)
+            return true;
+        const bool quiet = fLibraryQuiet.has_value();
+        fLibraryQuiet.reset();
+        const bool goOn = fProgress(done, fPixels);
+        if (quiet)
+            fLibraryQuiet.emplace();
+        return goOn;
+    }
+
+    const TExportProgress& fProgress;
+    std::optional<TStandardErrorSilenced> fLibraryQuiet;
+    const int64_t fHalf;
+    const int64_t fPixels;
+    uint64_t fReadBack = 1;
+    uint64_t fRead = 0;
+    uint64_t fNextReport = 0;
+    bool fCancelled = false;
+    bool fFailed = false;
+    int fError = 0;
+};
+
 // A workbook in the making. The library writes each sheet's rows to a
 // scratch file as they are finished and puts the package together only
 // when closed; an object destroyed before that discards it all, scratch
 // files included, which the library itself would leave open.
 class TWorkbook {
 public:
-    TWorkbook(const std::string& fileName, lxw_workbook_options& options)
+    TWorkbook(const std::string& fileName, lxw_workbook_options& options, TWorkbookProgress& progress)
         : fWorkbook(workbook_new_opt(fileName.c_str(), &options))
+        , fProgress(progress)
+        , fScratch(progress)
     {
         if (!fWorkbook)
             throw std::bad_alloc();
@@ -140,8 +217,8 @@ public:
         lxw_worksheet* sheet = workbook_add_worksheet(fWorkbook, name);
         if (!sheet) // its scratch file could not be made
             FailWith(LXW_ERROR_CREATING_TMPFILE);
-        std::setvbuf(sheet->optimize_tmpfile, nullptr, _IOFBF, kRowBufferBytes);
         fSheets.push_back(sheet);
+        fScratch.Watch(sheet);
         return sheet;
     }
     lxw_format* AddFormat()
@@ -160,8 +237,10 @@ public:
 
     // The library does not look at its scratch writes, and a short one
     // would go into the package as a cut sheet: each sheet's rows are
-    // checked here, and the room to copy them, before it goes on.
-    void Close(std::optional<uint64_t> scratchSpace)
+    // checked here, and the room to copy them, before it goes on, and the
+    // scratch files that the watch saw fail after it. False when the save
+    // was cancelled while the package was put together.
+    bool Close(std::optional<uint64_t> scratchSpace)
     {
         ClearLastSystemError();
         uint64_t rowBytes = 0;
@@ -170,20 +249,25 @@ public:
                 FailWith(LXW_ERROR_ZIP_FILE_OPERATION);
             rowBytes += static_cast<uint64_t>(std::max(0L, std::ftell(sheet->optimize_tmpfile)));
         }
+        fProgress.ThrowIfScratchFailed();
         if (scratchSpace && *scratchSpace < rowBytes + kAssemblyBytes)
             throw EInOutError(kDiskFull);
         lxw_workbook* workbook = fWorkbook;
         fWorkbook = nullptr; // closed and freed by the library, whatever happens
-        lxw_error error = LXW_NO_ERROR;
-        {
-            const TStandardErrorSilenced silenced;
-            error = workbook_close(workbook);
-        }
+        fProgress.Assembling(2 * rowBytes);
+        const lxw_error error = workbook_close(workbook);
+        fProgress.Assembled();
+        if (fProgress.Cancelled())
+            return false;
+        fProgress.ThrowIfScratchFailed();
         Check(error);
+        return true;
     }
 
 private:
     lxw_workbook* fWorkbook;
+    TWorkbookProgress& fProgress;
+    TWatchedScratch fScratch;
     std::vector<lxw_worksheet*> fSheets;
 };
 
@@ -235,7 +319,7 @@ void SetUpPrinting(lxw_worksheet* sheet, bool landscape)
 }
 
 bool WriteTableSheet(lxw_worksheet* sheet, const TNumberedTable& table, const std::vector<lxw_format*>& formats,
-                     const TExportProgress& progress)
+                     TWorkbookProgress& progress)
 {
     const int width = table.Width();
     const int height = table.Height();
@@ -245,16 +329,16 @@ bool WriteTableSheet(lxw_worksheet* sheet, const TNumberedTable& table, const st
     worksheet_set_default_row(sheet, pixels * 0.75, LXW_FALSE);
     SetUpPrinting(sheet, width > height);
 
-    const int64_t total = int64_t{width} * height;
     std::vector<int32_t> numbers(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        table.ReadNumbers(0, y, width, numbers.data());
+        if (!table.Bitmap().RepeatsRowAbove(y))
+            table.ReadNumbers(0, y, width, numbers.data());
         for (int x = 0; x < width; ++x) {
             const int32_t number = numbers[static_cast<std::size_t>(x)];
             Check(worksheet_write_number(sheet, static_cast<lxw_row_t>(y), static_cast<lxw_col_t>(x), number,
                                          formats[static_cast<std::size_t>(number) - 1]));
         }
-        if (progress && !progress(int64_t{y + 1} * width, total))
+        if (!progress.RowsWritten(int64_t{y + 1} * width))
             return false;
     }
     return true;
@@ -347,7 +431,8 @@ bool TWorkbookTableWriter::Write(const TNumberedTable& table, TReplacementFile& 
     options.use_zip64 = NeedsZip64(table) ? LXW_TRUE : LXW_FALSE;
 
     const TClassicNumbers classicNumbers;
-    TWorkbook workbook(file.NameForLibrary(), options);
+    TWorkbookProgress saving(progress, int64_t{table.Width()} * table.Height());
+    TWorkbook workbook(file.NameForLibrary(), options, saving);
     workbook.SetCreated(kCreated);
     lxw_worksheet* tableSheet = workbook.AddSheet(kTableSheet);
     lxw_worksheet* keySheet = workbook.AddSheet(kKeySheet);
@@ -355,11 +440,10 @@ bool TWorkbookTableWriter::Write(const TNumberedTable& table, TReplacementFile& 
     lxw_format* heading = workbook.AddFormat();
     format_set_bold(heading);
 
-    if (!WriteTableSheet(tableSheet, table, formats, progress))
+    if (!WriteTableSheet(tableSheet, table, formats, saving))
         return false;
     WriteKeySheet(keySheet, table, formats, heading);
-    workbook.Close(file.ScratchSpace());
-    return true;
+    return workbook.Close(file.ScratchSpace());
 }
 
 } // namespace pix

@@ -3,6 +3,7 @@
 #include "png/BigEndian.h"
 #include "png/ByteSource.h"
 #include "png/Gamma.h"
+#include "png/Inflater.h"
 #include "png/PngErrors.h"
 #include "png/PngImage.h"
 
@@ -62,12 +63,11 @@ bool ReadChunkStart(TByteSource& source, uint32_t& size, TChunkName& type)
     return true;
 }
 
-TChunkCrc::TChunkCrc(const TChunkName& type) : fValue(crc32(0, type.data(), 4)) {}
+TChunkCrc::TChunkCrc(const TChunkName& type) : fValue(UpdateCrc32(0, type.data(), 4)) {}
 
 void TChunkCrc::Add(const uint8_t* data, size_t size)
 {
-    // Chunk data is below 2^31 bytes (kMaxChunkLength), within zlib's uInt.
-    fValue = crc32(fValue, data, static_cast<uInt>(size));
+    fValue = UpdateCrc32(fValue, data, size);
 }
 
 void TChunkCrc::Check(TByteSource& source) const

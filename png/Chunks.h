@@ -39,7 +39,7 @@ public:
     void Check(TByteSource& source) const;
 
 private:
-    unsigned long fValue;
+    uint32_t fValue;
 };
 
 // What the zTXt chunks of one file may inflate to, all together; a text

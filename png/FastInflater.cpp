@@ -1,5 +1,6 @@
 #include "png/Inflater.h"
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 namespace pix {
@@ -64,6 +65,11 @@ private:
 std::unique_ptr<TInflater> MakeFastInflater()
 {
     return std::make_unique<TIsalInflater>();
+}
+
+uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, size_t size)
+{
+    return crc32_gzip_refl(crc, data, size);
 }
 
 } // namespace pix

@@ -32,4 +32,9 @@ struct TInflateDoubt {};
 // otherwise). It never gives a failure of its own: only TInflateDoubt.
 std::unique_ptr<TInflater> MakeFastInflater();
 
+// zlib's CRC-32 of crc's bytes followed by size more: computed by the fast
+// engine's library where the build has it, several times faster, with the
+// same value.
+uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, size_t size);
+
 } // namespace pix

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pix {
 
 namespace {
@@ -29,6 +33,82 @@ inline void ForEachChannel(F&& channel)
     [&]<unsigned... C>(std::integer_sequence<unsigned, C...>) { (channel(C), ...); }(std::make_integer_sequence<unsigned, Bpp>{});
 }
 
+#if defined(__SSE2__)
+// Sub, Average and Paeth depend on the pixel to the left, so a row is
+// reconstructed a pixel at a time; with SSE2 every byte of a pixel is worked
+// on at once, in a lane of its own: 8-bit lanes for Sub and Average, 16-bit
+// ones for Paeth's signed distances.
+template <unsigned Bpp>
+__m128i LoadPixel(const uint8_t* pixel)
+{
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, pixel, Bpp);
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes));
+}
+
+template <unsigned Bpp>
+void StorePixel(uint8_t* pixel, __m128i value)
+{
+    uint64_t bytes;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), value);
+    std::memcpy(pixel, &bytes, Bpp);
+}
+
+inline __m128i Distance16(__m128i x, __m128i y)
+{
+    const __m128i difference = _mm_sub_epi16(x, y);
+    return _mm_max_epi16(difference, _mm_sub_epi16(_mm_setzero_si128(), difference));
+}
+
+// Left and upper-left start as zeros: the first pixel's rules follow.
+template <unsigned Bpp>
+void UnfilterPixels(uint8_t filterType, uint8_t* row, const uint8_t* previous, size_t rowBytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left = zero;
+    switch (filterType) {
+    case kFilterSub:
+        for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
+            left = _mm_add_epi8(LoadPixel<Bpp>(row + i), left);
+            StorePixel<Bpp>(row + i, left);
+        }
+        break;
+    case kFilterAverage: {
+        // The mean rounded down: the byte average rounds up where the sum is odd.
+        const __m128i ones = _mm_set1_epi8(1);
+        for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
+            const __m128i up = LoadPixel<Bpp>(previous + i);
+            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), ones));
+            left = _mm_add_epi8(LoadPixel<Bpp>(row + i), mean);
+            StorePixel<Bpp>(row + i, left);
+        }
+        break;
+    }
+    case kFilterPaeth: {
+        const __m128i low = _mm_set1_epi16(0xFF);
+        __m128i upperLeft = zero;
+        for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
+            const __m128i up = _mm_unpacklo_epi8(LoadPixel<Bpp>(previous + i), zero);
+            const __m128i toLeft = Distance16(up, upperLeft);
+            const __m128i toUp = Distance16(left, upperLeft);
+            const __m128i toUpperLeft = Distance16(_mm_add_epi16(left, up), _mm_add_epi16(upperLeft, upperLeft));
+            // Ties go to left, then up, then upper-left.
+            const __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(toLeft, toUp), _mm_cmpgt_epi16(toLeft, toUpperLeft));
+            const __m128i notUp = _mm_cmpgt_epi16(toUp, toUpperLeft);
+            const __m128i upOrUpperLeft = _mm_or_si128(_mm_andnot_si128(notUp, up), _mm_and_si128(notUp, upperLeft));
+            const __m128i predictor = _mm_or_si128(_mm_andnot_si128(notLeft, left), _mm_and_si128(notLeft, upOrUpperLeft));
+            left = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(LoadPixel<Bpp>(row + i), zero), predictor), low);
+            StorePixel<Bpp>(row + i, _mm_packus_epi16(left, zero));
+            upperLeft = up;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+#endif
+
 // Bpp is a constant in each instance, so that the loops over the bytes of
 // one pixel unroll and the left and upper-left bytes of each channel stay in
 // registers instead of being read back from the row just written. Rows of
@@ -38,6 +118,14 @@ void UnfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* previous, size
 {
     if (rowBytes < Bpp)
         return;
+#if defined(__SSE2__)
+    // Three bytes are loaded and stored in pieces, which costs Sub and
+    // Average more than the lanes save.
+    if (filterType == kFilterPaeth ? Bpp >= 3 : Bpp >= 4 && filterType != kFilterUp) {
+        UnfilterPixels<Bpp>(filterType, row, previous, rowBytes);
+        return;
+    }
+#endif
     uint8_t left[Bpp];
     switch (filterType) {
     case kFilterSub:
