@@ -1,10 +1,13 @@
 // Files made to hurt the reader: huge declared sizes, decompression bombs,
 // impossible chunk lengths, truncation anywhere, floods of tiny chunks and
 // image data that never ends. Each must end in one of the reader's own
-// messages, within bounded memory and time, with the process still running.
-// Each case runs in a child process, so that a crash, a kill by the kernel
-// or a hang is reported as such instead of taking the test run down.
+// messages, within bounded memory and bounded work, with the process still
+// running. The work is counted where the reader takes its input: calls for
+// bytes and bytes delivered, which no machine's load changes. Each case
+// runs in a child process, so that a crash, a kill by the kernel or a hang
+// is reported as such instead of taking the test run down.
 
+#include "png/ByteSource.h"
 #include "png/Chunks.h"
 #include "png/PngErrors.h"
 #include "png/PngImage.h"
@@ -38,13 +41,45 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 // make room for that in such builds.
 constexpr uint64_t kAllocatorSlack = kAddressSanitizer ? 384 * kMiB : 0;
 
+// The reader's work as its input sees it: every call for bytes or for a
+// new position, and every byte delivered.
+struct TInputWork {
+    uint64_t calls = 0;
+    uint64_t bytes = 0;
+};
+
+// A file in memory that counts the work of reading it into work.
+class TCountingSource final : public TByteSource {
+public:
+    TCountingSource(const TBytes& file, TInputWork& work) : fFile(file), fWork(work) {}
+
+    size_t Read(void* buffer, size_t count) override
+    {
+        ++fWork.calls;
+        const size_t got = fFile.Read(buffer, count);
+        fWork.bytes += got;
+        return got;
+    }
+    void Seek(uint64_t position) override
+    {
+        ++fWork.calls;
+        fFile.Seek(position);
+    }
+    uint64_t Position() const override { return fFile.Position(); }
+    uint64_t Size() const override { return fFile.Size(); }
+
+private:
+    TMemorySource fFile;
+    TInputWork& fWork;
+};
+
 // What a load in a child process came to.
 struct TChildOutcome {
-    bool finished = false;   // exited by itself within the deadline
+    bool finished = false;   // exited by itself, not killed as hung
     std::string kind;        // the exception's class, "" when the load succeeded
     std::string message;
     uint64_t growthBytes = 0; // peak resident memory above the child's start
-    double seconds = 0;
+    TInputWork work;
 };
 
 std::string KindName(const std::type_index& kind)
@@ -74,10 +109,13 @@ std::string KindName(const std::type_index& kind)
 }
 
 // Runs load in a child process, with its address space limited when asked
-// (not under AddressSanitizer, which reserves terabytes of it), and kills
-// it after deadlineSeconds.
-TChildOutcome RunInChild(const std::function<void()>& load, uint64_t addressSpaceLimit = 0, int deadlineSeconds = 60)
+// (not under AddressSanitizer, which reserves terabytes of it); load counts
+// its work, if it wants it known, up to its end or failure. The deadline bounds nothing the tests
+// assert: it only turns a reader that never ends into a failure instead of
+// a run that never ends, and is far beyond any case on any machine.
+TChildOutcome RunInChild(const std::function<void(TInputWork&)>& load, uint64_t addressSpaceLimit = 0)
 {
+    constexpr auto kHung = std::chrono::minutes(5);
     int channel[2];
     if (pipe(channel) != 0)
         return {};
@@ -89,18 +127,18 @@ TChildOutcome RunInChild(const std::function<void()>& load, uint64_t addressSpac
             setrlimit(RLIMIT_AS, &limit);
         }
         const uint64_t startKiB = StatusKibibytes("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
         std::string kind, message;
+        TInputWork work;
         try {
-            load();
+            load(work);
         } catch (const std::exception& e) {
             kind = KindName(typeid(e));
             message = e.what();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const uint64_t peakKiB = StatusKibibytes("VmHWM:");
         std::ostringstream report;
-        report << (peakKiB > startKiB ? peakKiB - startKiB : 0) * 1024 << ' ' << seconds << ' ' << kind << '\n'
+        report << (peakKiB > startKiB ? peakKiB - startKiB : 0) * 1024 << ' ' << work.calls << ' ' << work.bytes << ' '
+               << kind << '\n'
                << message;
         const std::string text = report.str();
         if (write(channel[1], text.data(), text.size()) < 0)
@@ -109,7 +147,7 @@ TChildOutcome RunInChild(const std::function<void()>& load, uint64_t addressSpac
     }
     close(channel[1]);
     std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + kHung;
     bool hung = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -132,27 +170,35 @@ TChildOutcome RunInChild(const std::function<void()>& load, uint64_t addressSpac
     TChildOutcome outcome;
     outcome.finished = !hung && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::istringstream report(text);
-    report >> outcome.growthBytes >> outcome.seconds;
+    report >> outcome.growthBytes >> outcome.work.calls >> outcome.work.bytes;
     report.get();
     std::getline(report, outcome.kind);
     outcome.message.assign(std::istreambuf_iterator<char>(report), {});
     return outcome;
 }
 
-TChildOutcome LoadInChild(const TBytes& file, uint64_t addressSpaceLimit = 0)
+// Loads the file in a child, counting the work; then does more with the
+// image, which may throw.
+TChildOutcome LoadInChild(const TBytes& file, uint64_t addressSpaceLimit = 0,
+                          const std::function<void(const TPngImage&)>& then = {})
 {
     return RunInChild(
-        [&] {
+        [&](TInputWork& work) {
             TPngImage image;
-            LoadBytes(image, file);
+            TCountingSource source(file, work);
+            image.LoadFromStream(source);
+            if (then)
+                then(image);
         },
         addressSpaceLimit);
 }
 
 // A zlib stream that inflates to the given number of zero bytes (whole
 // MiB), about a thousandth of that in size: one compressed MiB that starts
-// with a literal and so may follow anything, repeated.
-TBytes ZeroBomb(uint64_t mebibytes)
+// with a literal and so may follow anything, repeated. Or, ending in a
+// block of the reserved type, one that only a reader inflating all of it
+// finds broken.
+TBytes ZeroBomb(uint64_t mebibytes, bool brokenAtTheEnd = false)
 {
     static const TBytes segment = [] {
         z_stream stream{};
@@ -172,6 +218,10 @@ TBytes ZeroBomb(uint64_t mebibytes)
     stream.reserve(2 + segment.size() * mebibytes + 6);
     for (uint64_t i = 0; i < mebibytes; ++i)
         stream.insert(stream.end(), segment.begin(), segment.end());
+    if (brokenAtTheEnd) {
+        stream.push_back(0x07); // the final block, of type 3
+        return stream;
+    }
     // A final fixed-Huffman block holding only its end code; then the
     // Adler-32 of n zero bytes, which is (n mod 65521) << 16 | 1.
     stream.insert(stream.end(), {0x03, 0x00});
@@ -269,16 +319,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Decompression bombs -----------------------------------------------------
 
-// A gigabyte of image data behind a 16 x 16 header: decoding stops at the
-// last declared row, and the rest is only read for the chunk's CRC.
+// The file is read once by each of the two inflate engines at most.
+void ExpectReadAtMostTwice(const TChildOutcome& outcome, const TBytes& file)
+{
+    EXPECT_LE(outcome.work.bytes, 2 * file.size());
+}
+
+// A gigabyte of image data behind a 16 x 16 header, broken only at its
+// end: decoding stops at the last declared row, and the rest is only read
+// for the chunk's CRC, never inflated.
 TEST(DecompressionBomb, StopsAtTheDeclaredSize)
 {
-    const TBytes file = Start(16, 16, 8, 2).IDAT(ZeroBomb(1024)).IEND().Bytes();
+    const TBytes file = Start(16, 16, 8, 2).IDAT(ZeroBomb(1024, true)).IEND().Bytes();
     const TChildOutcome outcome = LoadInChild(file);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.kind, "") << outcome.message;
     EXPECT_LT(outcome.growthBytes, 64 * kMiB + kAllocatorSlack);
-    EXPECT_LT(outcome.seconds, 10.0);
+    ExpectReadAtMostTwice(outcome, file);
 }
 
 // 65535 x 65535 one-bit grey from a file of half a megabyte: decoded in
@@ -290,9 +347,7 @@ TEST(DecompressionBomb, AsLargeAsDeclaredDecodesWithinIt)
     const uint64_t mebibytes = (65535 * (kRowBytes + 1) + kMiB - 1) / kMiB;
     const TBytes file = Start(65535, 65535, 1, 0).IDAT(ZeroBomb(mebibytes)).IEND().Bytes();
     ASSERT_LT(file.size(), kMiB);
-    const TChildOutcome outcome = RunInChild([&] {
-        TPngImage image;
-        LoadBytes(image, file);
+    const TChildOutcome outcome = LoadInChild(file, 0, [&](const TPngImage& image) {
         // Every row is there, all black.
         for (uint32_t y = 0; y < image.Height(); y += 4099)
             if (image.Scanline(y)[kRowBytes - 1] != 0)
@@ -437,23 +492,25 @@ void PrintTo(const TTinyChunk& c, std::ostream* os)
 
 class TinyChunkFlood : public ::testing::TestWithParam<TTinyChunk> {};
 
-// 100,000 chunks of one kind in front of the image data: every chunk costs
-// the same, whatever stands before it.
-TEST_P(TinyChunkFlood, LoadsInLinearTime)
+// The reader takes a chunk's length and type, its data and its CRC: at
+// most this many calls for bytes per chunk, whatever stands before it.
+constexpr uint64_t kCallsPerChunk = 4;
+
+// 100,000 chunks of one kind in front of the image data: every chunk is
+// read once, with the same few calls.
+TEST_P(TinyChunkFlood, EveryChunkIsReadOnceWithTheSameWork)
 {
+    constexpr int kChunks = 100000;
     const TTinyChunk& c = GetParam();
     TPngWriter writer = Start(3, 2, 8, 3).Chunk("PLTE", PaletteData(4));
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < kChunks; ++i)
         writer.Chunk(c.type, c.data);
     const TBytes file = writer.IDAT(SmallStream()).IEND().Bytes();
-    const TChildOutcome outcome = RunInChild([&] {
-        TPngImage image;
-        LoadBytes(image, file);
-        image.TransparencyMode();
-    });
+    const TChildOutcome outcome = LoadInChild(file, 0, [](const TPngImage& image) { image.TransparencyMode(); });
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.kind, "") << outcome.message;
-    EXPECT_LT(outcome.seconds, 10.0);
+    EXPECT_LE(outcome.work.bytes, file.size());
+    EXPECT_LE(outcome.work.calls, kCallsPerChunk * (kChunks + 4) + 1);
     EXPECT_LT(outcome.growthBytes, 256 * kMiB + kAllocatorSlack);
 }
 
@@ -475,19 +532,18 @@ TBytes CompressedTextData(const TBytes& zlibStream)
 }
 
 // One megabyte that would inflate to a gigabyte: inflation stops at the
-// cap, the text is dropped like any failed one, and the image loads.
-TEST(CompressedText, GigabyteBombIsDroppedQuickly)
+// cap, within the memory of the cap, the text is dropped like any failed
+// one, and the image loads.
+TEST(CompressedText, GigabyteBombIsDroppedAtTheCap)
 {
     const TBytes file = Start(3, 2, 8, 0).Chunk("zTXt", CompressedTextData(ZeroBomb(1024))).IDAT(SmallStream()).IEND().Bytes();
-    const TChildOutcome outcome = RunInChild([&] {
-        TPngImage image;
-        LoadBytes(image, file);
+    const TChildOutcome outcome = LoadInChild(file, 0, [](const TPngImage& image) {
         if (!image.ChunkList().FindChunk<TChunkzTXt>()->fText.empty())
             throw std::runtime_error("the text was kept");
     });
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.kind, "") << outcome.message;
-    EXPECT_LT(outcome.seconds, 10.0);
+    EXPECT_LE(outcome.work.bytes, file.size());
     EXPECT_LT(outcome.growthBytes, 64 * kMiB + kAllocatorSlack);
 }
 
@@ -500,9 +556,7 @@ TEST(CompressedText, CapHoldsForAllTextsTogether)
     for (int i = 0; i < 64; ++i)
         writer.Chunk("zTXt", text);
     const TBytes file = writer.IDAT(SmallStream()).IEND().Bytes();
-    const TChildOutcome outcome = RunInChild([&] {
-        TPngImage image;
-        LoadBytes(image, file);
+    const TChildOutcome outcome = LoadInChild(file, 0, [](const TPngImage& image) {
         size_t kept = 0, texts = 0;
         for (int i = 0; i < image.ChunkList().Count(); ++i)
             if (const auto* chunk = dynamic_cast<const TChunkzTXt*>(image.ChunkList().GetItem(i)); chunk && !chunk->fText.empty()) {
@@ -520,11 +574,13 @@ TEST(CompressedText, CapHoldsForAllTextsTogether)
 // --- Image data that never ends -----------------------------------------------
 
 // A million zero-length IDAT chunks after the first part of the stream: each
-// is passed over at once, and the end of the file ends the run.
+// is passed over with the same few calls, and the end of the file ends the
+// run.
 TEST(EndlessImageData, ZeroLengthIdatChunksEndWithTheFile)
 {
+    constexpr int kChunks = 1000000;
     TPngWriter writer = Start(64, 64, 8, 2).IDAT(TBytes(SmallStream().begin(), SmallStream().begin() + 4));
-    for (int i = 0; i < 1000000; ++i)
+    for (int i = 0; i < kChunks; ++i)
         writer.Chunk("IDAT", {});
     const TBytes withoutEnd = writer.Bytes();
     const TBytes withEnd = writer.IEND().Bytes();
@@ -532,7 +588,8 @@ TEST(EndlessImageData, ZeroLengthIdatChunksEndWithTheFile)
         const TChildOutcome outcome = LoadInChild(*file);
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.kind, "EPNGMissingMultipleIDAT") << outcome.message;
-        EXPECT_LT(outcome.seconds, 10.0);
+        ExpectReadAtMostTwice(outcome, *file);
+        EXPECT_LE(outcome.work.calls, 2 * kCallsPerChunk * (kChunks + 4));
     }
 }
 
@@ -547,11 +604,12 @@ TEST(EndlessImageData, EmptyStoredBlocksEndWithTheData)
     const TChildOutcome outcome = LoadInChild(file);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.kind, "EPNGMissingMultipleIDAT") << outcome.message;
-    EXPECT_LT(outcome.seconds, 10.0);
+    ExpectReadAtMostTwice(outcome, file);
 }
 
-// Stored blocks of zeros far beyond the image: decoding stops at the last
-// row, and the image is there.
+// Stored blocks of zeros far beyond the image, and then a block of the
+// reserved type: decoding stops at the last row, so the image is there and
+// the broken block never inflated.
 TEST(EndlessImageData, StoredBlocksBeyondTheImageAreNotInflated)
 {
     TBytes stream = {0x78, 0x01};
@@ -562,11 +620,12 @@ TEST(EndlessImageData, StoredBlocksBeyondTheImageAreNotInflated)
     }();
     for (int i = 0; i < 256; ++i)
         stream.insert(stream.end(), block.begin(), block.end());
+    stream.push_back(0x07);
     const TBytes file = Start(64, 64, 8, 2).IDAT(stream).IEND().Bytes();
     const TChildOutcome outcome = LoadInChild(file);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.kind, "") << outcome.message;
-    EXPECT_LT(outcome.seconds, 10.0);
+    ExpectReadAtMostTwice(outcome, file);
 }
 
 } // namespace
