@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -38,26 +39,42 @@ inline void ForEachChannel(F&& channel)
 // reconstructed a pixel at a time; with SSE2 every byte of a pixel is worked
 // on at once, in a lane of its own: 8-bit lanes for Sub and Average, 16-bit
 // ones for Paeth's signed distances.
-template <unsigned Bpp>
+template <unsigned Bytes>
 __m128i LoadPixel(const uint8_t* pixel)
 {
     uint64_t bytes = 0;
-    std::memcpy(&bytes, pixel, Bpp);
+    std::memcpy(&bytes, pixel, Bytes);
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes));
 }
 
-template <unsigned Bpp>
+template <unsigned Bytes>
 void StorePixel(uint8_t* pixel, __m128i value)
 {
     uint64_t bytes;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), value);
-    std::memcpy(pixel, &bytes, Bpp);
+    std::memcpy(pixel, &bytes, Bytes);
 }
 
 inline __m128i Distance16(__m128i x, __m128i y)
 {
     const __m128i difference = _mm_sub_epi16(x, y);
     return _mm_max_epi16(difference, _mm_sub_epi16(_mm_setzero_si128(), difference));
+}
+
+// Calls step(i, bytes) for the pixels at i = 0, Bpp, ..., bytes being how
+// many to load: a pixel of three bytes is loaded as four, in one piece,
+// while another follows it. The fourth lane is the next pixel's and is not
+// stored: lanes never mix, and storing it would make the next load wait
+// for a store it only partly overlaps.
+template <unsigned Bpp, class Step>
+void ForEachPixel(size_t rowBytes, Step step)
+{
+    constexpr unsigned kLoaded = Bpp == 3 ? 4 : Bpp;
+    size_t i = 0;
+    for (; i + kLoaded <= rowBytes; i += Bpp)
+        step(i, std::integral_constant<unsigned, kLoaded>{});
+    for (; i + Bpp <= rowBytes; i += Bpp)
+        step(i, std::integral_constant<unsigned, Bpp>{});
 }
 
 // Left and upper-left start as zeros: the first pixel's rules follow.
@@ -68,27 +85,27 @@ void UnfilterPixels(uint8_t filterType, uint8_t* row, const uint8_t* previous, s
     __m128i left = zero;
     switch (filterType) {
     case kFilterSub:
-        for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
-            left = _mm_add_epi8(LoadPixel<Bpp>(row + i), left);
+        ForEachPixel<Bpp>(rowBytes, [&](size_t i, auto bytes) {
+            left = _mm_add_epi8(LoadPixel<bytes>(row + i), left);
             StorePixel<Bpp>(row + i, left);
-        }
+        });
         break;
     case kFilterAverage: {
         // The mean rounded down: the byte average rounds up where the sum is odd.
         const __m128i ones = _mm_set1_epi8(1);
-        for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
-            const __m128i up = LoadPixel<Bpp>(previous + i);
+        ForEachPixel<Bpp>(rowBytes, [&](size_t i, auto bytes) {
+            const __m128i up = LoadPixel<bytes>(previous + i);
             const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), ones));
-            left = _mm_add_epi8(LoadPixel<Bpp>(row + i), mean);
+            left = _mm_add_epi8(LoadPixel<bytes>(row + i), mean);
             StorePixel<Bpp>(row + i, left);
-        }
+        });
         break;
     }
     case kFilterPaeth: {
         const __m128i low = _mm_set1_epi16(0xFF);
         __m128i upperLeft = zero;
-        for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
-            const __m128i up = _mm_unpacklo_epi8(LoadPixel<Bpp>(previous + i), zero);
+        ForEachPixel<Bpp>(rowBytes, [&](size_t i, auto bytes) {
+            const __m128i up = _mm_unpacklo_epi8(LoadPixel<bytes>(previous + i), zero);
             const __m128i toLeft = Distance16(up, upperLeft);
             const __m128i toUp = Distance16(left, upperLeft);
             const __m128i toUpperLeft = Distance16(_mm_add_epi16(left, up), _mm_add_epi16(upperLeft, upperLeft));
@@ -97,10 +114,11 @@ void UnfilterPixels(uint8_t filterType, uint8_t* row, const uint8_t* previous, s
             const __m128i notUp = _mm_cmpgt_epi16(toUp, toUpperLeft);
             const __m128i upOrUpperLeft = _mm_or_si128(_mm_andnot_si128(notUp, up), _mm_and_si128(notUp, upperLeft));
             const __m128i predictor = _mm_or_si128(_mm_andnot_si128(notLeft, left), _mm_and_si128(notLeft, upOrUpperLeft));
-            left = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(LoadPixel<Bpp>(row + i), zero), predictor), low);
+            const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<bytes>(row + i), zero);
+            left = _mm_and_si128(_mm_add_epi16(filtered, predictor), low);
             StorePixel<Bpp>(row + i, _mm_packus_epi16(left, zero));
             upperLeft = up;
-        }
+        });
         break;
     }
     default:
@@ -119,9 +137,7 @@ void UnfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* previous, size
     if (rowBytes < Bpp)
         return;
 #if defined(__SSE2__)
-    // Three bytes are loaded and stored in pieces, which costs Sub and
-    // Average more than the lanes save.
-    if (filterType == kFilterPaeth ? Bpp >= 3 : Bpp >= 4 && filterType != kFilterUp) {
+    if (Bpp >= 3 && filterType != kFilterUp) {
         UnfilterPixels<Bpp>(filterType, row, previous, rowBytes);
         return;
     }

@@ -6,10 +6,18 @@ colour values). Every figure is the wall time of a whole process, the
 median of the repeats, taken in turns so that the load of a shared machine
 falls on all of them alike. Prints the ratios the goals are stated in and
 each process's peak memory against the budget of 8 bytes per pixel and
-150 MiB. The peers' tables must equal pixcsv's byte for byte."""
+150 MiB. The peers' tables must equal pixcsv's byte for byte.
+
+With --before, another pixcsv (an earlier commit's, say) is measured in
+the same turns, its tables must equal this one's, and both builds' ratios
+are printed side by side; with --instructions, each build's instructions
+per picture are counted once under callgrind, a figure that the load of a
+shared machine does not change (bench/convert/before_after.sh does both
+for a commit)."""
 import argparse
 import filecmp
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -23,11 +31,11 @@ MIB = 1 << 20
 # write), at most this share of the np.unique peer, at least this many times
 # faster than the lookup-table peer.
 PICTURES = [
-    ("photo.png", 4096 * 4096, 1.0, 0.1, 3.0),
-    ("photo-adam7.png", 4096 * 4096, 1.0, 0.1, 3.0),
+    ("photo.png", 4096 * 4096, 0.7, 0.1, 3.0),
+    ("photo-adam7.png", 4096 * 4096, 0.7, 0.1, 3.0),
     ("poster64.png", 8192 * 8192, 1.0, None, None),
-    ("palette256.png", 4096 * 4096, 1.2, None, None),
-    ("rgba16.png", 2048 * 2048, 1.2, None, None),
+    ("palette256.png", 4096 * 4096, 0.9, None, None),
+    ("rgba16.png", 2048 * 2048, 1.0, None, None),
 ]
 
 
@@ -42,6 +50,14 @@ def run(command):
     return seconds, usage.ru_maxrss * 1024
 
 
+def instructions(command):
+    """Instructions a process runs, all its threads together, counted by
+    callgrind."""
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *command],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    return int(re.search(r"Collected : (\d+)", done.stderr).group(1))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pixcsv", required=True)
@@ -51,6 +67,8 @@ def main():
     parser.add_argument("--peer-repeats", type=int, default=1, help="the numpy peers take minutes")
     parser.add_argument("--only", help="measure only the pictures whose names contain this")
     parser.add_argument("--before", help="another pixcsv, measured alongside (its own table and peak memory)")
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count each build's instructions per picture under callgrind, once")
     args = parser.parse_args()
 
     pictures_dir = os.path.join(args.work, "bench-pictures")
@@ -77,6 +95,10 @@ def main():
             picture = os.path.join(pictures_dir, name)
             run([args.pixcsv, "-q", "-o", ours, picture])
             sizes[name] = os.path.getsize(ours)
+            if args.before:
+                run([args.before, "-q", "-o", theirs, picture])
+                if not filecmp.cmp(ours, theirs, shallow=False):
+                    sys.exit("%s: the build before wrote another table" % name)
             for method in ("unique", "lut"):
                 run([PYTHON, os.path.join(HERE, "peer_convert.py"), method, picture, theirs])
                 if not filecmp.cmp(ours, theirs, shallow=False):
@@ -133,11 +155,24 @@ def main():
                  "" if peak <= budget else "!"))
     if args.before:
         print()
-        print("before: " + ", ".join(
-            "%s %.3f s (%.2f x floor, peak %.0fM)"
-            % (name, median[(name, "before")],
-               median[(name, "before")] / (median[(name, "libpng")] + median[(name, "write")]),
-               peaks[(name, "before")] / MIB) for name, _, _, _, _ in pictures))
+        print("the build before and this one, in the same turns (pix/floor: pixcsv / (libpng + write))")
+        print("%-16s %8s %8s %11s %11s %8s %8s" % ("picture", "before", "after", "before/flr", "after/flr",
+                                                    "after/bf", "peak bf"))
+        for name, _, _, _, _ in pictures:
+            floor = median[(name, "libpng")] + median[(name, "write")]
+            before, after = median[(name, "before")], median[(name, "pixcsv")]
+            print("%-16s %8.3f %8.3f %11.2f %11.2f %8.2f %7.0fM" % (name, before, after, before / floor, after / floor,
+                                                                  after / before, peaks[(name, "before")] / MIB))
+    if args.instructions:
+        print()
+        print("instructions, millions (callgrind, all threads; memory copies count a byte each)")
+        builds = [("after", args.pixcsv)] + ([("before", args.before)] if args.before else [])
+        for name, _, _, _, _ in pictures:
+            picture = os.path.join(pictures_dir, name)
+            counts = {build: instructions([program, "-q", "-o", ours, picture]) for build, program in builds}
+            print("%-16s " % name + "  ".join("%s %8.0f" % (build, count / 1e6) for build, count in counts.items())
+                  + ("  after/before %.2f" % (counts["after"] / counts["before"]) if args.before else ""), flush=True)
+        os.remove(ours)
     print()
     print("peak memory of the peers: " + ", ".join(
         "%s %s %.0fM" % (name, method, peaks[(name, method)] / MIB)

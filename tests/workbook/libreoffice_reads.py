@@ -1,11 +1,13 @@
 """A real spreadsheet as the client: LibreOffice opens pixcsv's workbooks
 headless and saves what it read as flat OpenDocument; the numbers and
 fills of its table sheet and the rows of its key must be pixcsv's CSV and
-colour key. LibreOffice's own xlsx export is not used: it rewrites fills.
+colour key, the key's pixel counts those of the CSV's numbers, counted
+here. LibreOffice's own xlsx export is not used: it rewrites fills.
 
 usage: libreoffice_reads.py PIXCSV PICTURE_OR_FOLDER...
 """
 
+import collections
 import os
 import subprocess
 import sys
@@ -88,10 +90,11 @@ def compare(read, rows, lines):
                 return "cell %d,%d: %s, %s instead of %d, %s" % (y, x, value, background, number, colours[number - 1])
     if len(table) != sum(len(row) for row in rows):
         return "%d cells instead of %d" % (len(table), sum(len(row) for row in rows))
+    counts = collections.Counter(number for row in rows for number in row)
     for number, line in enumerate(lines, start=1):
         got = [legend.get((number, c), (None, None))[0] for c in (0, 2, 3)]
-        if [int(float(got[0])), got[1], int(float(got[2]))] != [number, line[1], int(line[2])]:
-            return "key row %d: %s instead of %s" % (number, got, line)
+        if [int(float(got[0])), got[1], int(float(got[2]))] != [number, line[1], counts[number]]:
+            return "key row %d: %s instead of %s, %d pixels" % (number, got, line[:2], counts[number])
         if legend.get((number, 1), (None, None))[1] != colours[number - 1]:
             return "key row %d: swatch %s" % (number, legend.get((number, 1)))
     return None

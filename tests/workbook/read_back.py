@@ -2,11 +2,14 @@
 checks them against pixcsv's own CSV and colour key of the same picture:
 the numbers, every cell's fill and digit colour, the key's swatches, texts
 and pixel counts, one cell format per colour, square cells and the print
-set-up. A picture that pixcsv refuses must be refused alike for both kinds.
+set-up. The pixel counts, of the key and of the workbook, are counted here
+from the CSV's numbers. A picture that pixcsv refuses must be refused alike
+for both kinds.
 
 usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
 """
 
+import collections
 import concurrent.futures
 import os
 import re
@@ -73,6 +76,8 @@ def check(pixcsv, picture, folder):
     with open(key_path, "rb") as f:
         key = [line.split(b";") for line in f.read().split(b"\r\n")[:-1]]
     colours = [k[1].decode()[1:] for k in key]
+    counts = collections.Counter(number for row in rows for number in row)
+    assert [int(k[2]) for k in key] == [counts[number] for number in range(1, len(key) + 1)], "key counts"
 
     book = openpyxl.load_workbook(book_path)
     assert book.sheetnames == ["Таблиця", "Кольори"], book.sheetnames
@@ -91,7 +96,7 @@ def check(pixcsv, picture, folder):
     assert legend.max_row == len(key) + 1
     for number, line in enumerate(key, start=1):
         cells = legend[number + 1]
-        assert [cells[0].value, cells[2].value, cells[3].value] == [number, line[1].decode(), int(line[2])], number
+        assert [cells[0].value, cells[2].value, cells[3].value] == [number, line[1].decode(), counts[number]], number
         assert cells[1].value is None and cells[1].fill.fgColor.rgb == "FF" + colours[number - 1], number
     assert legend.print_title_rows == "$1:$1"
 
