@@ -33,7 +33,7 @@ TColourSet::TColourSet()
 
 TColorTable::TColorTable()
     : fPresent(ZeroPages<uint64_t>(kWords))
-    , fRankOfWord(kWords)
+    , fRanks(ZeroPages<uint64_t>(kColourValues / 32))
     , fNumberOf(ZeroPages<int32_t>(kColourValues))
 {
 }
@@ -121,17 +121,23 @@ void TColorTable::SortColors()
         FillSlots();
         return;
     }
+    // The rank entry of the 32 values from first on, below which count
+    // values are present.
+    const auto rankEntry = [this](int32_t first, uint64_t count) {
+        return count << 32 | (fPresent[first >> 6] >> (first & 32) & 0xFFFFFFFF);
+    };
     if (fEntries.size() < kScanFrom) {
-        // Only the words of present values are ever read for a rank.
+        // Only the entries of present values are ever read.
         std::sort(fEntries.begin(), fEntries.end());
         for (std::size_t i = fEntries.size(); i-- > 0;)
-            fRankOfWord[static_cast<std::size_t>(fEntries[i] >> 6)] = static_cast<int32_t>(i);
+            fRanks[static_cast<std::size_t>(fEntries[i] >> 5)] = rankEntry(fEntries[i] & ~31, i);
     } else {
-        int32_t count = 0;
-        for (int word = 0; word < kWords; ++word) {
-            fRankOfWord[static_cast<std::size_t>(word)] = count;
-            for (uint64_t bits = fPresent[word]; bits != 0; bits &= bits - 1)
-                fEntries[static_cast<std::size_t>(count++)] = word * 64 + std::countr_zero(bits);
+        uint64_t count = 0;
+        for (int32_t first = 0; first < kColourValues; first += 32) {
+            const uint64_t entry = rankEntry(first, count);
+            fRanks[static_cast<std::size_t>(first >> 5)] = entry;
+            for (uint32_t bits = static_cast<uint32_t>(entry); bits != 0; bits &= bits - 1)
+                fEntries[count++] = first + std::countr_zero(bits);
         }
     }
     fRanked = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -26,37 +27,43 @@ private:
     std::unique_ptr<uint64_t[], FreeDeleter> fBits;
 };
 
-// The numbers of a ranked table as two plain arrays: a pass that numbers
-// every pixel keeps this copy in its registers, where the table's own
-// members would be read again after every byte of text it stores.
+// The numbers of a ranked table, read through a plain pointer: a pass that
+// numbers every pixel keeps this copy in its registers, where the table's
+// own members would be read again after every byte of text it stores.
 class TColourRanks {
 public:
-    TColourRanks(const uint64_t* present, const int32_t* rankOfWord)
-        : fPresent(present)
-        , fRankOfWord(rankOfWord)
+    // Entry k: the presence bits of the colour values 32k to 32k + 31 in
+    // its low half, and how many present values lie below them in its
+    // high half, so that a number takes one load.
+    explicit TColourRanks(const uint64_t* ranks)
+        : fRanks(ranks)
     {
     }
 
     // The number of a colour value that the table holds.
     int32_t NumberOf(int32_t value) const
     {
-        const uint64_t below = fPresent[value >> 6] & ((uint64_t{1} << (value & 63)) - 1);
-        return fRankOfWord[value >> 6] + CountBits(below) + 1;
+        const uint64_t entry = fRanks[value >> 5];
+        const uint32_t below = static_cast<uint32_t>(entry) & ((uint32_t{1} << (value & 31)) - 1);
+        return static_cast<int32_t>(entry >> 32) + CountBits(below) + 1;
+    }
+
+    // Where the target has no instruction for it, std::popcount becomes a
+    // library call; this is the same count, inline, once per exported pixel.
+    static int CountBits(uint32_t bits)
+    {
+#if defined(__POPCNT__) || defined(__wasm__)
+        return std::popcount(bits);
+#else
+        bits -= (bits >> 1) & 0x55555555u;
+        bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+        return static_cast<int>((bits * 0x01010101u) >> 24);
+#endif
     }
 
 private:
-    // std::popcount becomes a library call where the target may lack the
-    // instruction; this is the same count, inline, once per exported pixel.
-    static int CountBits(uint64_t bits)
-    {
-        bits -= (bits >> 1) & 0x5555555555555555u;
-        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        return static_cast<int>((bits * 0x0101010101010101u) >> 56);
-    }
-
-    const uint64_t* fPresent;
-    const int32_t* fRankOfWord;
+    const uint64_t* fRanks;
 };
 
 // The distinct colour values of the current picture and their colour
@@ -66,10 +73,11 @@ private:
 // Pictures have up to 16,777,216 colours, so finding a value cannot be a
 // search. A presence bit per 24-bit value (2 MiB) says which colours are in
 // the table; once sorted, a colour's number is the count of present values
-// below it, read from a running count per 64 values and the bits of its
-// word. Numbers in first-met order, needed only until the sort, come from a
-// slot per value (64 MiB of zero pages until touched), filled when first
-// asked for. A reset clears only what the last picture used.
+// below it, read from a running count per 32 values kept beside their bits
+// (4 MiB of zero pages until touched). Numbers in first-met order, needed
+// only until the sort, come from a slot per value (64 MiB of zero pages
+// until touched), filled when first asked for. A reset clears only what the
+// last picture used.
 class TColorTable {
 public:
     static constexpr int32_t kColourValues = 1 << 24;
@@ -116,7 +124,7 @@ public:
     // can then run on several threads.
     bool Ranked() const { return fRanked; }
     // The numbers of a ranked table, valid until it changes.
-    TColourRanks Ranks() const { return {fPresent.get(), fRankOfWord.data()}; }
+    TColourRanks Ranks() const { return TColourRanks(fRanks.get()); }
 
     int32_t ColorCount() const { return static_cast<int32_t>(fEntries.size()); }
 
@@ -138,8 +146,8 @@ private:
         void operator()(void* p) const { std::free(p); }
     };
     std::unique_ptr<uint64_t[], FreeDeleter> fPresent;
-    // Present colour values below each word's first value; valid while ranked.
-    std::vector<int32_t> fRankOfWord;
+    // TColourRanks' entries; valid while ranked, for the colours present.
+    std::unique_ptr<uint64_t[], FreeDeleter> fRanks;
     bool fRanked = false;
     // Numbers of the entries in first-met order; all zero unless filled.
     std::unique_ptr<int32_t[], FreeDeleter> fNumberOf;

@@ -198,6 +198,14 @@ public:
 private:
     // About 2 MiB of text per band.
     static constexpr int kBandPixels = 1 << 18;
+    // A row is numbered a segment at a time and then written: the numbers'
+    // reads from the table do not wait on the cells before them, whose
+    // lengths say where the next cell goes, so many are under way at once.
+    static constexpr int kSegmentPixels = 256;
+    struct TRun {
+        int32_t number;
+        int length;
+    };
     static constexpr std::size_t kSlots = 4;
 
     struct TSlot {
@@ -235,9 +243,16 @@ private:
                 out += lineSize;
                 continue;
             }
-            fTable.ForEachNumberRun(0, y, fTable.Width(), [&out, texts = fCells.Texts()](int, int length, int32_t number) {
-                out = TCellWriter::Cells(out, texts, number, length);
-            });
+            const uint64_t* const texts = fCells.Texts();
+            for (int x = 0; x < fTable.Width(); x += kSegmentPixels) {
+                TRun runs[kSegmentPixels];
+                int count = 0;
+                fTable.ForEachNumberRun(x, y, std::min(kSegmentPixels, fTable.Width() - x), [&](int, int length, int32_t number) {
+                    runs[count++] = {number, length};
+                });
+                for (int i = 0; i < count; ++i)
+                    out = TCellWriter::Cells(out, texts, runs[i].number, runs[i].length);
+            }
             out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
         }
         return out;

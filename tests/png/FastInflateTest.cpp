@@ -172,6 +172,39 @@ TEST(FastInflate, DamagedStreamsFailAlike)
     }
 }
 
+// Images of over a megabyte of rows are inflated ahead on a second thread:
+// they decode, and fail where the stream breaks, alike, and a damaged one
+// never loads.
+TEST(FastInflate, RowsInflatedAheadDecodeAndFailAlike)
+{
+    for (const TPicture& picture : {TPicture{TSampleImage::Random(1024, 400, 8, 2, 7), false},
+                                    TPicture{TSampleImage::Random(400, 400, 16, 6, 8), true}}) {
+        const TBytes raw = FilteredScanlines(picture.samples, picture.adam7);
+        ASSERT_GT(raw.size(), size_t{1} << 20);
+        const TBytes stream = ZlibCompress(raw, 1);
+        const std::vector<size_t> split = {stream.size() / 3, stream.size() / 2};
+        const TBytes file = FileWithStream(picture.samples, picture.adam7, stream, split);
+        {
+            TPngImage image;
+            LoadBytes(image, file);
+            EXPECT_EQ(CompareWithSamples(image, picture.samples), "");
+        }
+        ExpectSameResult(file, "sound");
+        ExpectSameResult(FileWithStream(picture.samples, picture.adam7, Joined(stream, TBytes{1, 2, 3}), split),
+                         "data after the stream");
+        for (size_t at = 1; at < 8; ++at) {
+            TBytes damaged = stream;
+            damaged[stream.size() * at / 8] ^= 0x55;
+            const TBytes broken = FileWithStream(picture.samples, picture.adam7, damaged, split);
+            ExpectSameResult(broken, "stream byte " + std::to_string(stream.size() * at / 8));
+            EXPECT_NE(Result(broken, true).rfind("loaded", 0), 0u);
+            const TBytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * at / 8));
+            ExpectSameResult(cut, "cut at " + std::to_string(cut.size()));
+            EXPECT_NE(Result(cut, true).rfind("loaded", 0), 0u);
+        }
+    }
+}
+
 TEST(FastInflate, PngSuiteDecodesAlike)
 {
     const std::filesystem::path suite = PIXELIZER_PNGSUITE_DIR;
