@@ -88,10 +88,15 @@ std::string Planes(const pix::TPngImage& image)
 
 // Parses the CSV text as it streams past: width cells per line, each a
 // number from 1 to the colour count without leading zeros, ";" after every
-// cell, CR LF after every line, height lines.
+// cell, CR LF after every line, height lines. Each number must be that of
+// its pixel as the pixel read and the table give it one pixel at a time,
+// whatever runs and repeated rows the second pass made use of.
 class TCsvChecker final : public pix::TByteSink {
 public:
-    TCsvChecker(int width, int32_t colours) : fWidth(width), fColours(colours) {}
+    TCsvChecker(const pix::TBitmap& bitmap, pix::TColorTable& table)
+        : fBitmap(bitmap), fTable(table), fWidth(bitmap.Width()), fColours(table.ColorCount())
+    {
+    }
 
     void Write(const char* data, size_t size) override
     {
@@ -117,7 +122,9 @@ private:
         } else if (c == ';') {
             Check(fDigits > 0, "empty cell");
             Check(fNumber >= 1 && fNumber <= fColours, "colour number out of range");
-            Check(++fCells <= fWidth, "line too long");
+            Check(fCells < fWidth, "line too long");
+            Check(fNumber == fTable.FindOrAddColor(fBitmap.Pixels(fCells, fLines)), "not the number of its pixel");
+            ++fCells;
             fDigits = 0;
             fNumber = 0;
         } else if (c == '\r') {
@@ -128,6 +135,8 @@ private:
         }
     }
 
+    const pix::TBitmap& fBitmap;
+    pix::TColorTable& fTable;
     int fWidth;
     int32_t fColours;
     int fLines = 0;
@@ -154,7 +163,7 @@ void NumberAndWrite(const pix::TPNGGraphic& bitmap)
     for (int32_t k = 2; k <= colours; ++k)
         Check(table.Entry(k - 1) < table.Entry(k), "table not strictly ascending");
 
-    TCsvChecker csv(bitmap.Width(), colours);
+    TCsvChecker csv(bitmap, table);
     Check(pix::WriteCsv(bitmap, table, csv), "second pass cancelled");
     Check(table.ColorCount() == colours, "second pass added a colour");
     Check(csv.Lines() == bitmap.Height() && csv.AtLineStart(), "line count");
