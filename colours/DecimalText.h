@@ -34,27 +34,23 @@ inline char* FormatDecimal(uint32_t number, char* end)
     return p;
 }
 
-// The three digits of every number below 1,000, zero-padded, first digit
-// in the lowest byte: 4 KiB, which stay in the nearest cache while a pass
-// writes millions of cells.
-inline constexpr std::array<uint32_t, 1000> kThreeDigits = [] {
-    std::array<uint32_t, 1000> digits{};
-    for (uint32_t n = 0; n < 1000; ++n)
-        digits[n] = (0x30 + n / 100) | (0x30 + n / 10 % 10) << 8 | (0x30 + n % 10) << 16;
+// The four digits of every number below 10,000, zero-padded, first digit
+// in the lowest byte.
+inline constexpr std::array<uint32_t, 10000> kFourDigits = [] {
+    std::array<uint32_t, 10000> digits{};
+    for (uint32_t n = 0; n < 10000; ++n)
+        digits[n] = (0x30 + n / 1000) | (0x30 + n / 100 % 10) << 8 | (0x30 + n / 10 % 10) << 16 | (0x30 + n % 10) << 24;
     return digits;
 }();
 
 // Writes a CSV cell, the digits of number (1 to 99,999,999) and the cell
 // end, at out and returns its end. Always stores kWidestCell bytes: the
-// buffer needs that room after out. Eight digits in groups of two, three
-// and three from one small table, and the leading zeros shifted out,
-// without a branch per digit: the export writes one cell per pixel.
+// buffer needs that room after out. Two table reads and a shift, without a branch per digit: the
+// export writes one cell per pixel.
 inline char* AppendCell(char* out, uint32_t number)
 {
     static_assert(std::endian::native == std::endian::little, "the digits are stored lowest byte first");
-    const uint32_t thousands = number / 1000;
-    uint64_t text = kThreeDigits[thousands / 1000] >> 8 | uint64_t{kThreeDigits[thousands % 1000]} << 16
-        | uint64_t{kThreeDigits[number % 1000]} << 40;
+    uint64_t text = kFourDigits[number / 10000] | uint64_t{kFourDigits[number % 10000]} << 32;
     // Leading zeros are the low bytes equal to '0'; a number above 0 has a
     // digit that is not.
     const int zeros = std::countr_zero(text ^ 0x3030303030303030u) / 8;

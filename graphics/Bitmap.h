@@ -128,7 +128,15 @@ private:
     static uint32_t LastKeyAt(const uint8_t* pixel) { return pixel[0] | pixel[1] << 8 | pixel[2] << 16; }
     // The colour value red + 256 green + 65536 blue: the key's bytes the
     // other way round.
-    static int32_t ColourOfKey(uint32_t key) { return static_cast<int32_t>(__builtin_bswap32(key) >> 8); }
+    static int32_t ColourOfKey(uint32_t key)
+    {
+#if defined(__wasm__)
+        // WebAssembly has no instruction for a byte swap: three bytes moved.
+        return static_cast<int32_t>((key & 0xFF) << 16 | (key & 0xFF00) | key >> 16);
+#else
+        return static_cast<int32_t>(__builtin_bswap32(key) >> 8);
+#endif
+    }
 
     // A pixel's key is compared with the one before it, a branch the
     // processor foresees both in long runs and where every pixel differs.

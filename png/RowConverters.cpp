@@ -1,6 +1,5 @@
 #include "png/RowConverters.h"
 
-#include <bit>
 #include <cstring>
 
 namespace pix {
@@ -114,29 +113,12 @@ void ConvertColour(const uint8_t* row, uint32_t, uint32_t pixels, const TRowTarg
     }
 }
 
-// The common case of 8-bit RGB without a gAMA chunk: a plain byte swap,
-// four pixels at a time in three 32-bit words, as pixels of three bytes
-// keep the compiler from vectorising it.
+// The common case of 8-bit RGB without a gAMA chunk: a plain byte swap that
+// the compiler can vectorise.
 void SwapRGB(const uint8_t* row, uint32_t, uint32_t pixels, const TRowTarget& target, const TGammaTable&)
 {
-    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
     uint8_t* data = target.data;
-    uint32_t i = 0;
-    for (; i + 4 <= pixels; i += 4, row += 12, data += 12) {
-        uint32_t in[3];
-        std::memcpy(in, row, 12);
-        // in: R0 G0 B0 R1 | G1 B1 R2 G2 | B2 R3 G3 B3, lowest byte first;
-        // out: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
-        // Three stores of their own: one of 12 bytes from a staging array
-        // would read it back before its stores have settled.
-        const uint32_t out0 = __builtin_bswap32(in[0]) >> 8 | (in[1] & 0xFF00) << 16;
-        const uint32_t out1 = (in[1] & 0xFF0000FF) | (in[0] >> 24) << 8 | (in[2] & 0xFF) << 16;
-        const uint32_t out2 = (in[1] >> 16 & 0xFF) | __builtin_bswap32(in[2]) << 8;
-        std::memcpy(data, &out0, 4);
-        std::memcpy(data + 4, &out1, 4);
-        std::memcpy(data + 8, &out2, 4);
-    }
-    for (; i < pixels; ++i, row += 3, data += 3) {
+    for (uint32_t i = 0; i < pixels; ++i, row += 3, data += 3) {
         data[0] = row[2];
         data[1] = row[1];
         data[2] = row[0];

@@ -37,6 +37,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 # Bounds in the window's client area: the preview and the two buttons.
 PREVIEW = (17, 16, 305, 305)
 BUTTONS = {"load": (41, 344, 255, 65), "save": (41, 432, 255, 65)}
+# Only so that a page that never answers fails the test rather than hanging
+# the run; no wait is a measure of speed.
 TIMEOUT = 300
 
 # Counts the worker's answers by kind, so that the test knows when a job is

@@ -96,6 +96,8 @@ protected:
     // in folder, and stops it there; false when it ended first.
     bool StopWhileWriting(const fs::path& folder)
     {
+        // Only so that a pixcsv that never writes fails the test rather than
+        // hanging the run; the test bounds nothing by time.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline) {
             for (const auto& entry : fs::directory_iterator(folder)) {
