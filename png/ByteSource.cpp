@@ -17,18 +17,40 @@ size_t TMemorySource::Read(void* buffer, size_t count)
 
 size_t TFileSource::Read(void* buffer, size_t count)
 {
-    if (fPosition >= Size())
-        return 0;
-    const size_t n = fFile.Read(buffer, count);
-    fPosition += n;
-    return n;
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    if (fPosition >= fBlockStart && fPosition < fBlockStart + fBlockSize) {
+        const auto offset = static_cast<size_t>(fPosition - fBlockStart);
+        done = std::min(count, fBlockSize - offset);
+        std::memcpy(out, fBlock.get() + offset, done);
+        fPosition += done;
+    }
+    if (done == count || fPosition >= Size())
+        return done;
+    // What a block would not hold goes straight to the caller.
+    if (count - done >= kBlockBytes) {
+        const size_t got = ReadFile(out + done, count - done);
+        fPosition += got;
+        return done + got;
+    }
+    fBlockStart = fPosition;
+    fBlockSize = ReadFile(fBlock.get(), kBlockBytes);
+    const size_t more = std::min(count - done, fBlockSize);
+    std::memcpy(out + done, fBlock.get(), more);
+    fPosition += more;
+    return done + more;
 }
 
-void TFileSource::Seek(uint64_t position)
+size_t TFileSource::ReadFile(uint8_t* buffer, size_t count)
 {
-    // Beyond the end nothing can be read, so the file need not move there.
-    if (fFile.Seek(std::min(position, Size())))
-        fPosition = position;
+    if (fFilePosition != fPosition) {
+        if (!fFile.Seek(std::min(fPosition, Size())))
+            return 0;
+        fFilePosition = fPosition;
+    }
+    const size_t got = fFile.Read(buffer, count);
+    fFilePosition += got;
+    return got;
 }
 
 } // namespace pix

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 namespace pix {
 namespace {
@@ -72,6 +74,35 @@ TEST(FileSource, ReadsAndSeeksLikeMemory)
         source->Seek(1);
         EXPECT_EQ(source->Read(buffer, 1), 1u);
         EXPECT_EQ(buffer[0], 2);
+    }
+}
+
+// Reads of every size, across and beyond the blocks the file is read in,
+// after seeks back and forth: the bytes a file in memory gives.
+TEST(FileSource, MixedReadsAndSeeksGiveTheFilesBytes)
+{
+    const TTempFolder folder("pix-png");
+    TBytes bytes(700000);
+    std::mt19937 random(3);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(random());
+    const std::string name = (folder.Path() / "bytes").string();
+    WriteFile(name, bytes);
+    TFileSource file(name);
+    TMemorySource memory(bytes);
+    TBytes fromFile(400000), fromMemory(400000);
+    for (int step = 0; step < 300; ++step) {
+        if (step % 7 == 0) {
+            const uint64_t position = random() % 800000;
+            file.Seek(position);
+            memory.Seek(position);
+        }
+        const size_t count = step % 11 == 0 ? random() % 400000 : random() % 9000;
+        const size_t got = file.Read(fromFile.data(), count);
+        ASSERT_EQ(got, memory.Read(fromMemory.data(), count)) << "step " << step;
+        ASSERT_TRUE(std::equal(fromFile.begin(), fromFile.begin() + static_cast<std::ptrdiff_t>(got), fromMemory.begin()))
+            << "step " << step;
+        ASSERT_EQ(file.Position(), memory.Position());
     }
 }
 
