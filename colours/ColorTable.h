@@ -48,6 +48,7 @@ public:
         return static_cast<int32_t>(entry >> 32) + CountBits(below) + 1;
     }
 
+private:
     // Where the target has no instruction for it, std::popcount becomes a
     // library call; this is the same count, inline, once per exported pixel.
     static int CountBits(uint32_t bits)
@@ -62,7 +63,6 @@ public:
 #endif
     }
 
-private:
     const uint64_t* fRanks;
 };
 

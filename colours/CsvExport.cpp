@@ -198,9 +198,11 @@ public:
 private:
     // About 2 MiB of text per band.
     static constexpr int kBandPixels = 1 << 18;
-    // A row is numbered a segment at a time and then written: the numbers'
-    // reads from the table do not wait on the cells before them, whose
-    // lengths say where the next cell goes, so many are under way at once.
+    // A row of colour values is numbered a segment at a time and then
+    // written: the numbers' reads from the colour table, which miss the
+    // cache on pictures of many colours, do not wait on the cells before
+    // them, whose lengths say where the next cell goes, so many are under
+    // way at once. An index's number comes from a table of 256.
     static constexpr int kSegmentPixels = 256;
     struct TRun {
         int32_t number;
@@ -244,14 +246,19 @@ private:
                 continue;
             }
             const uint64_t* const texts = fCells.Texts();
-            for (int x = 0; x < fTable.Width(); x += kSegmentPixels) {
-                TRun runs[kSegmentPixels];
-                int count = 0;
-                fTable.ForEachNumberRun(x, y, std::min(kSegmentPixels, fTable.Width() - x), [&](int, int length, int32_t number) {
-                    runs[count++] = {number, length};
+            if (fTable.Bitmap().Indexed()) {
+                fTable.ForEachNumberRun(0, y, fTable.Width(), [&out, texts](int, int length, int32_t number) {
+                    out = TCellWriter::Cells(out, texts, number, length);
                 });
-                for (int i = 0; i < count; ++i)
-                    out = TCellWriter::Cells(out, texts, runs[i].number, runs[i].length);
+            } else {
+                for (int x = 0; x < fTable.Width(); x += kSegmentPixels) {
+                    TRun runs[kSegmentPixels];
+                    int count = 0;
+                    fTable.ForEachNumberRun(x, y, std::min(kSegmentPixels, fTable.Width() - x),
+                                            [&](int, int length, int32_t number) { runs[count++] = {number, length}; });
+                    for (int i = 0; i < count; ++i)
+                        out = TCellWriter::Cells(out, texts, runs[i].number, runs[i].length);
+                }
             }
             out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
         }

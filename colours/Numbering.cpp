@@ -20,6 +20,10 @@ namespace {
 // Smaller pictures are done before a thread would have started.
 constexpr int64_t kHelperFrom = 1 << 18;
 
+// Pixels between two progress reports: rare enough to cost nothing, often
+// enough that a cancel is felt at once on any row width.
+constexpr int kPixelsPerStep = 1 << 16;
+
 // What one thread collects of its rows: the indexes met in an indexed
 // bitmap, whose colours are looked up once at the end, and the colour
 // values met in any other, a run's once. A row that repeats the one above

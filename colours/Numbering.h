@@ -13,10 +13,6 @@ class TColorTable;
 // unsorted, which a later complete pass turns into the same numbering.
 bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgress& progress = {});
 
-// Pixels between two progress reports of a pass: rare enough to cost
-// nothing, often enough that a cancel is felt at once on any row width.
-inline constexpr int kPixelsPerStep = 1 << 16;
-
 // Whether a second thread pays for a pass over the bitmap: smaller pictures
 // are done before it would have started.
 bool HelperPays(const TBitmap& bitmap);

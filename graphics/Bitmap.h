@@ -143,6 +143,8 @@ private:
     template <int Bytes, class Run>
     static void ColourRuns(const uint8_t* row, int x, int end, Run& run)
     {
+        if (x >= end)
+            return;
         const auto pixel = [row](int i) { return row + static_cast<std::size_t>(i) * Bytes; };
         const int last = end - 1;
         int first = x;
