@@ -14,11 +14,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n zlib1g-dev libisal-dev libxlsxwriter-dev
+  qt6-base-dev qt6-translations-l10n zlib1g-dev libisal-dev libxlsxwriter-dev libhpdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang libclang-rt-14-dev
   python3 python3-numpy python3-pil python3-png python3-openpyxl
-  fonts-dejavu-core fonts-comfortaa xvfb xauth libreoffice-calc-nogui
+  fonts-dejavu-core fonts-comfortaa xvfb xauth libreoffice-calc-nogui qpdf poppler-utils
 )
 WINDOWS_PACKAGES=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
@@ -86,12 +86,14 @@ replay_fuzz_inputs() {
   ./build-fuzz/bin/load_path_fuzzer -runs=0 -timeout=30 "${fuzz_inputs[@]}"
 }
 
-# libxlsxwriter for a target without a Debian package of it, from Debian's
-# source package: tools/build-xlsxwriter.sh; prints where it is installed.
+# libxlsxwriter and libharu for a target without Debian packages of them,
+# from Debian's source packages: tools/build-xlsxwriter.sh and
+# tools/build-libharu.sh; prints where they are installed.
 dependencies_for() { # toolchain name
   local prefix=build-deps/$1
-  echo "== libxlsxwriter for $1, from Debian's source package" >&2
+  echo "== libxlsxwriter and libharu for $1, from Debian's source packages" >&2
   tools/build-xlsxwriter.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
+  tools/build-libharu.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
   echo "$PWD/$prefix"
 }
 
@@ -143,7 +145,8 @@ make_windows_zips() {
     cp README.md LICENSE "$dist/"
     # The libraries linked into the programs, with their licences.
     mkdir -p "$dist/licences"
-    cp "build-deps/mingw-$arch/share/licences/libxlsxwriter.txt" "$dist/licences/"
+    cp "build-deps/mingw-$arch/share/licences/"{libxlsxwriter,libharu}.txt "$dist/licences/"
+    cp colours/font/LICENSE-DejaVu.txt "$dist/licences/DejaVu.txt"
     cp /usr/share/doc/libz-mingw-w64-dev/copyright "$dist/licences/zlib.txt"
     (cd dist && zip -qr "pixelizer-windows-$arch.zip" "windows-$arch")
     echo "dist/pixelizer-windows-$arch.zip: $(cd "$dist" && ls -l --block-size=K pix*.exe | awk '{print $9, $5}' | tr '\n' ' ')"
@@ -173,9 +176,10 @@ command_web() {
   # and python3 come first on the PATH.
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   local toolchain=cmake/toolchains/emscripten.cmake prefix=build-deps/emscripten
-  echo "== zlib and libxlsxwriter for the browser, from Debian's source packages"
+  echo "== zlib, libxlsxwriter and libharu for the browser, from Debian's source packages"
   tools/build-zlib.sh "$toolchain" "$prefix"
   tools/build-xlsxwriter.sh "$toolchain" "$prefix"
+  tools/build-libharu.sh "$toolchain" "$prefix"
   echo "== the page: the core as WebAssembly"
   cmake -S . -B build-web -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON \
     -DPIXELIZER_TESTS=OFF -DPIXELIZER_GUI=OFF -DPIXELIZER_DEPENDENCY_PREFIX="$PWD/$prefix" >/dev/null

@@ -288,16 +288,19 @@ void TChartPainter::DrawGrid(TPdfPage& page, TCellSpan columns, TCellSpan rows) 
     const double side = fLayout.CellSide();
     const double right = origin.X + columns.Count * side;
     const double bottom = origin.Y + rows.Count * side;
-    // Thin lines first, the bold ones over them.
+    // Thin lines first, the bold ones over them; a page may have none of
+    // either inside its border.
     for (const bool bold : {false, true}) {
         page.SetLineWidth(bold ? kBoldLine : kThinLine);
         page.SetStrokeGrey(bold ? 0 : kThinGrey);
+        bool drawn = false;
         for (int column = columns.First + 1; column < columns.End(); ++column) {
             if (TChartLayout::IsBoldLine(column, fLayout.Columns()) != bold)
                 continue;
             const double x = origin.X + (column - columns.First) * side;
             page.MoveTo(x, Up(origin.Y));
             page.LineTo(x, Up(bottom));
+            drawn = true;
         }
         for (int row = rows.First + 1; row < rows.End(); ++row) {
             if (TChartLayout::IsBoldLine(row, fLayout.Rows()) != bold)
@@ -305,8 +308,10 @@ void TChartPainter::DrawGrid(TPdfPage& page, TCellSpan columns, TCellSpan rows) 
             const double y = origin.Y + (row - rows.First) * side;
             page.MoveTo(origin.X, Up(y));
             page.LineTo(right, Up(y));
+            drawn = true;
         }
-        page.Stroke();
+        if (drawn)
+            page.Stroke();
     }
     page.SetLineWidth(kBorderLine);
     page.Rectangle(origin.X, Up(bottom), right - origin.X, bottom - origin.Y);
