@@ -20,6 +20,8 @@ namespace {
 // The library's units are points; the pages are drawn in millimetres.
 constexpr double kPointsPerMillimetre = 72 / 25.4;
 
+constexpr const char* kProducer = "pixelizer";
+
 // The tag that marks the embedded font as a subset, as the library's own
 // loader names its first font.
 char kFontTag[] = "HPDFAA";
@@ -188,6 +190,10 @@ TPdfDocument::TPdfDocument(std::span<const uint8_t> fontFile, std::string_view c
         Check(HPDF_SetCompressionMode(fDocument, HPDF_COMP_ALL));
         // Printed at 100 %, the chart's millimetres stay millimetres.
         Check(HPDF_SetViewerPreference(fDocument, HPDF_PRINT_SCALING_NONE));
+        // The library names itself with its version text, which differs
+        // between builds of the same version: the program's name keeps the
+        // bytes alike everywhere. No dates are written.
+        Check(HPDF_SetInfoAttr(fDocument, HPDF_INFO_PRODUCER, kProducer));
 
         HPDF_Stream fontData = HPDF_MemStream_New(fDocument->mmgr, static_cast<HPDF_UINT>(fontFile.size()));
         if (!fontData)
