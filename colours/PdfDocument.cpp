@@ -289,6 +289,15 @@ HPDF_STATUS BeginMillimetres(HPDF_Page page)
     return status != HPDF_OK ? status : HPDF_Page_Concat(page, scale, 0, 0, scale, 0, 0);
 }
 
+// A drawing cut short by a failure leaves the graphics states it saved,
+// and the library frees only the last of a page's states with the page.
+void DropSavedStates(HPDF_Page page)
+{
+    auto* attributes = static_cast<HPDF_PageAttr>(page->attr);
+    while (attributes->gstate && attributes->gstate->prev)
+        attributes->gstate = HPDF_GState_Free(page->mmgr, attributes->gstate);
+}
+
 } // namespace
 
 void TPdfDocument::AddPage(double width, double height, const std::function<void(TPdfPage&)>& draw)
@@ -296,10 +305,15 @@ void TPdfDocument::AddPage(double width, double height, const std::function<void
     HPDF_Page page = NewPage(fDocument, width, height);
     if (!page)
         Fail();
-    Check(BeginMillimetres(page));
-    TPdfPage drawn(*this, page, false);
-    draw(drawn);
-    Check(HPDF_Page_GRestore(page));
+    try {
+        Check(BeginMillimetres(page));
+        TPdfPage drawn(*this, page, false);
+        draw(drawn);
+        Check(HPDF_Page_GRestore(page));
+    } catch (...) {
+        DropSavedStates(page);
+        throw;
+    }
 }
 
 void TPdfDocument::AddPaintedPage(double width, double height, TPainter painter)
@@ -333,6 +347,7 @@ HPDF_STATUS TPdfDocument::PaintBeforeWrite(HPDF_Dict contents)
         state.Document->Check(HPDF_Page_GRestore(painted.Page));
     } catch (...) {
         state.PainterFailure = std::current_exception();
+        DropSavedStates(painted.Page);
     }
     painted.Painter = nullptr; // what it holds is not needed any more
     ++state.NextPainted;
