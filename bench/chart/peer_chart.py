@@ -2,7 +2,9 @@
 with Debian's python3-reportlab: numpy numbers the colours, the fills of a
 page are grouped by colour (a path of row runs per colour), the numbers are
 text in DejaVu Sans embedded as a subset, and the layout is pixcsv's: the
-overview, pages of 40 x 50 cells (up to three digits), the key.
+overview, pages of whole blocks of ten cells with their numbers on all four
+sides, the key. Left out, as a few dozen operations a page: the map of
+pages in the header and the centre marks.
 
     peer_chart.py INPUT.png OUTPUT.pdf"""
 import os
@@ -142,12 +144,17 @@ def main():
         edge.setFont(FONT, 1.6)
         for x in range(width):
             if (c0 + x + 1) % 10 == 0 or x == 0:
-                edge.setTextOrigin(left + (x + 0.5) * side, up(top - 1.6))
-                edge.textOut(str(c0 + x + 1))
+                label = str(c0 + x + 1)
+                middle = left + (x + 0.5) * side - pdfmetrics.stringWidth(label, FONT, 1.6) / 2
+                for y in (top - 1.6, top + height * side + 1.6 + cap * 1.6):
+                    edge.setTextOrigin(middle, up(y))
+                    edge.textOut(label)
         for y in range(height):
             if (r0 + y + 1) % 10 == 0 or y == 0:
-                edge.setTextOrigin(left - 6, up(top + (y + 0.5) * side))
-                edge.textOut(str(r0 + y + 1))
+                label = str(r0 + y + 1)
+                for x in (left - 1.6 - pdfmetrics.stringWidth(label, FONT, 1.6), left + width * side + 1.6):
+                    edge.setTextOrigin(x, up(top + (y + 0.5) * side + cap * 0.8))
+                    edge.textOut(label)
         pdf.drawText(edge)
         pdf.showPage()
 
