@@ -7,7 +7,7 @@ its own: the bold lines every ten cells from the chart's origin on a page
 after a join, A4 and Letter giving the same pages, black and white without
 fills, 4- and 5-digit cells, and a Cyrillic file name.
 
-usage: read_back.py WRITE_CHART PIXCSV PICTURE_OR_FOLDER...
+usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
 """
 
 import concurrent.futures
@@ -140,12 +140,12 @@ def read_table(csv_path, key_path):
     return rows, key, colours
 
 
-def check(write_chart, pixcsv, picture, folder, name="t.pdf", options=(), filled=True):
+def check(pixcsv, picture, folder, name="t.pdf", options=(), filled=True):
     """The chart of picture against pixcsv's table and key; returns the
     layout and the chart's path, or None when both refuse the picture."""
     csv_path, key_path, pdf = (os.path.join(folder, n) for n in ("t.csv", "key.csv", name))
     csv_status = run(pixcsv, "-q", "--legend", key_path, "-o", csv_path, picture)
-    chart_status = run(write_chart, *options, picture, pdf)
+    chart_status = run(pixcsv, "-q", *options, "-o", pdf, picture)
     if csv_status[0] != 0:
         assert chart_status[0] != 0 and not os.path.exists(pdf), chart_status
         return None
@@ -153,7 +153,7 @@ def check(write_chart, pixcsv, picture, folder, name="t.pdf", options=(), filled
     checked = run("qpdf", "--check", pdf)
     assert checked[0] == 0, checked[1]
     rows, key, colours = read_table(csv_path, key_path)
-    layout = Layout(len(rows[0]), len(rows), len(key), "Letter" if "--letter" in options else "A4")
+    layout = Layout(len(rows[0]), len(rows), len(key), "Letter" if "Letter" in options else "A4")
     words = words_by_page(pdf)
     assert len(words) == layout.pages, (len(words), layout.pages)
     images = rendered(pdf, 2, layout.chart_pages + 1, folder) if filled else [None] * layout.chart_pages
@@ -171,7 +171,7 @@ def save(folder, name, indexes, palette):
     return path
 
 
-def check_own_pictures(write_chart, pixcsv, folder):
+def check_own_pictures(pixcsv, folder):
     rng = np.random.default_rng(25)
     palette = rng.integers(0, 256, size=(20000, 3))
     palette[:12000] = np.stack([np.arange(12000) % 256, np.arange(12000) // 256, np.full(12000, 7)], -1)
@@ -179,8 +179,8 @@ def check_own_pictures(write_chart, pixcsv, folder):
     pages = save(folder, "pages.png", blocks[:120, :95], palette[12000:])
 
     # A4 and Letter: the same pages, the same texts on them.
-    a4, a4_pdf = check(write_chart, pixcsv, pages, folder, "схема.pdf")
-    letter, letter_pdf = check(write_chart, pixcsv, pages, folder, "letter.pdf", ("--letter",))
+    a4, a4_pdf = check(pixcsv, pages, folder, "схема.pdf")
+    letter, letter_pdf = check(pixcsv, pages, folder, "letter.pdf", ("--paper", "Letter"))
     assert (a4.pages, a4.chart_pages) == (letter.pages, letter.chart_pages) == (11, 9)
     a4_words, letter_words = words_by_page(a4_pdf), words_by_page(letter_pdf)
     for page in range(a4.pages):
@@ -188,7 +188,7 @@ def check_own_pictures(write_chart, pixcsv, folder):
 
     # Black and white: the numbers stay, no colour anywhere but the
     # overview's picture, cells white between their lines.
-    plain, plain_pdf = check(write_chart, pixcsv, pages, folder, "plain.pdf", ("--black-and-white",), filled=False)
+    plain, plain_pdf = check(pixcsv, pages, folder, "plain.pdf", ("--black-and-white",), filled=False)
     for page, image in enumerate(rendered(plain_pdf, 2, plain.pages, folder), start=2):
         assert (image.max(axis=2) == image.min(axis=2)).all(), page
 
@@ -205,7 +205,7 @@ def check_own_pictures(write_chart, pixcsv, folder):
     # Four and five digits: wider cells, fewer of them to a page.
     for name, count, size in (("four.png", 1500, (30, 60)), ("five.png", 10500, (100, 110))):
         indexes = np.arange(size[0] * size[1]).reshape(size) % count
-        layout, _ = check(write_chart, pixcsv, save(folder, name, indexes, palette), folder)
+        layout, _ = check(pixcsv, save(folder, name, indexes, palette), folder)
         assert layout.side == (5.5 if count < 10000 else 7.7), name
 
 
@@ -213,24 +213,24 @@ def check_own_pictures(write_chart, pixcsv, folder):
 SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
 
 
-def outcome_of(write_chart, pixcsv, picture):
+def outcome_of(pixcsv, picture):
     with tempfile.TemporaryDirectory(prefix="pix-chart-", dir=SCRATCH) as folder:
         try:
-            return "checked" if check(write_chart, pixcsv, picture, folder) else "refused"
+            return "checked" if check(pixcsv, picture, folder) else "refused"
         except AssertionError as failure:
             print(f"{picture}: {failure}")
             return "wrong"
 
 
 def main():
-    write_chart, pixcsv, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
+    pixcsv, paths = sys.argv[1], sys.argv[2:]
     outcomes = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for outcome in pool.map(lambda picture: outcome_of(write_chart, pixcsv, picture), pictures(paths)):
+        for outcome in pool.map(lambda picture: outcome_of(pixcsv, picture), pictures(paths)):
             outcomes[outcome] = outcomes.get(outcome, 0) + 1
     with tempfile.TemporaryDirectory(prefix="pix-chart-", dir=SCRATCH) as folder:
         try:
-            check_own_pictures(write_chart, pixcsv, folder)
+            check_own_pictures(pixcsv, folder)
             outcomes["own pictures checked"] = 1
         except AssertionError as failure:
             print(f"own pictures: {failure}")

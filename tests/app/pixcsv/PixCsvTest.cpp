@@ -149,12 +149,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixCsvUsageTest,
                                 "the table and the legend cannot both go to standard output"},
                       UsageCase{{"--xlsx", "-o", "-", "a.png"}, "a workbook needs a file, not standard output"},
                       UsageCase{{"--xlsx", "-o", "t.xlsx", "a.png"},
-                                "--xlsx and -o both name the output; give one of them"}));
+                                "--xlsx and -o both name the output; give one of them"},
+                      UsageCase{{"--paper", "A4", "a.png"}, "--paper and --black-and-white are for charts (.pdf) only"},
+                      UsageCase{{"--black-and-white", "-o", "t.xlsx", "a.png"},
+                                "--paper and --black-and-white are for charts (.pdf) only"},
+                      UsageCase{{"--pdf", "--paper", "A5", "a.png"}, "--paper takes A4 or Letter"}));
 
 TEST_F(PixCsvTest, HelpAndVersionGoToStandardOutput)
 {
     EXPECT_EQ(Run({"--help"}), kPixCsvDone);
-    EXPECT_EQ(fOut.str().rfind("usage: pixcsv [-o OUTPUT | --xlsx]", 0), 0u);
+    EXPECT_EQ(fOut.str().rfind("usage: pixcsv [-o OUTPUT | --xlsx | --pdf]", 0), 0u);
     EXPECT_EQ(Run({"--version"}), kPixCsvDone);
     EXPECT_EQ(fOut.str(), "pixcsv " PIXELIZER_VERSION "\n");
 }
