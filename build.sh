@@ -146,7 +146,7 @@ make_windows_zips() {
     # The libraries linked into the programs, with their licences.
     mkdir -p "$dist/licences"
     cp "build-deps/mingw-$arch/share/licences/"{libxlsxwriter,libharu}.txt "$dist/licences/"
-    cp colours/font/LICENSE-DejaVu.txt "$dist/licences/DejaVu.txt"
+    cp colours/font/LICENSE-DejaVu.txt "$dist/licences/"
     cp /usr/share/doc/libz-mingw-w64-dev/copyright "$dist/licences/zlib.txt"
     (cd dist && zip -qr "pixelizer-windows-$arch.zip" "windows-$arch")
     echo "dist/pixelizer-windows-$arch.zip: $(cd "$dist" && ls -l --block-size=K pix*.exe | awk '{print $9, $5}' | tr '\n' ' ')"

@@ -12,4 +12,13 @@ print(",".join("U+%04X" % ord(c) for c in text))')
 /usr/bin/python3 -m fontTools.subset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
   --unicodes="$unicodes" --layout-features= --drop-tables+=GDEF,GPOS,GSUB,MATH,FFTM --glyph-names --notdef-outline \
   --output-file=colours/font/DejaVuSans-Chart.ttf
-cp /usr/share/doc/fonts-dejavu-core/copyright colours/font/LICENSE-DejaVu.txt
+# The font's own licence, from the package's copyright file (whose other
+# parts cover Debian's packaging, not the font).
+{
+  echo "colours/font/DejaVuSans-Chart.ttf is DejaVu Sans from Debian's fonts-dejavu-core"
+  echo "$(dpkg-query -W -f='${Version}' fonts-dejavu-core), cut to the characters of code page 1251."
+  echo
+  awk '/^Files: \*/ { own = 1; next } /^Files: / { own = 0 } own' /usr/share/doc/fonts-dejavu-core/copyright \
+    | sed -e 's/^Copyright: //' -e 's/^License: bitstream-vera/\nLicence (Bitstream Vera):/' -e 's/^ \.$//' -e 's/^ //' \
+    | sed -e 's/ *$//'
+} >colours/font/LICENSE-DejaVu.txt
