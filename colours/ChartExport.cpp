@@ -62,10 +62,11 @@ bool TChartTableWriter::Write(const TNumberedTable& table, TReplacementFile& fil
     int64_t done = 0;
     for (int64_t chartPage = 0; chartPage < layout.ChartPages(); ++chartPage) {
         done += int64_t{layout.PageColumnSpan(chartPage).Count} * layout.PageRowSpan(chartPage).Count;
-        document.AddPaintedPage(paper.Width, paper.Height, [&painter, &progress, chartPage, done, total](TPdfPage& page) {
-            painter.DrawChartPage(page, chartPage);
-            return !progress || progress(done, total);
-        });
+        document.AddPaintedPage(paper.Width, paper.Height,
+                                [&painter, &progress, chartPage, done, total](TPdfPage& page) {
+                                    painter.DrawChartPage(page, chartPage);
+                                    return !progress || progress(done, total);
+                                });
     }
     for (int64_t keyPage = 0; keyPage < layout.KeyPages(); ++keyPage)
         document.AddPaintedPage(paper.Width, paper.Height, [&painter, &progress, keyPage, total](TPdfPage& page) {

@@ -233,7 +233,8 @@ void TChartPainter::DrawPageMap(TPdfPage& page, int64_t chartPage) const
 {
     const int64_t across = fLayout.PagesAcross();
     const int64_t down = fLayout.PagesDown();
-    const double side = std::min({3.0, kMapWidth / static_cast<double>(across), kMapHeight / static_cast<double>(down)});
+    const double side =
+        std::min({3.0, kMapWidth / static_cast<double>(across), kMapHeight / static_cast<double>(down)});
     const double left = fLayout.Paper().Width - kPageMargin - static_cast<double>(across) * side;
     const double top = kPageMargin + (kHeaderHeight - kMapHeight) / 2;
     page.SetFillGrey(0.35);
@@ -253,6 +254,13 @@ void TChartPainter::DrawPageMap(TPdfPage& page, int64_t chartPage) const
     page.Stroke();
 }
 
+TChartPainter::TGridBox TChartPainter::GridBox(TCellSpan columns, TCellSpan rows) const
+{
+    const TPoint origin = fLayout.GridOrigin();
+    const double side = fLayout.CellSide();
+    return {origin.X, origin.Y, origin.X + columns.Count * side, origin.Y + rows.Count * side, side};
+}
+
 void TChartPainter::DrawFills(TPdfPage& page, TCellSpan columns, TCellSpan rows,
                               const std::vector<int32_t>& numbers) const
 {
@@ -270,13 +278,12 @@ void TChartPainter::DrawFills(TPdfPage& page, TCellSpan columns, TCellSpan rows,
     }
     std::stable_sort(runs.begin(), runs.end(), [](const TRun& a, const TRun& b) { return a.Number < b.Number; });
 
-    const TPoint origin = fLayout.GridOrigin();
-    const double side = fLayout.CellSide();
+    const TGridBox grid = GridBox(columns, rows);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i == 0 || runs[i].Number != runs[i - 1].Number)
             page.SetFillColour(fTable.ColourOf(runs[i].Number));
-        page.Rectangle(origin.X + runs[i].First * side, Up(origin.Y + (runs[i].Row + 1) * side), runs[i].Count * side,
-                       side);
+        page.Rectangle(grid.Left + runs[i].First * grid.Side, Up(grid.Top + (runs[i].Row + 1) * grid.Side),
+                       runs[i].Count * grid.Side, grid.Side);
         if (i + 1 == runs.size() || runs[i + 1].Number != runs[i].Number)
             page.Fill();
     }
@@ -284,10 +291,7 @@ void TChartPainter::DrawFills(TPdfPage& page, TCellSpan columns, TCellSpan rows,
 
 void TChartPainter::DrawGrid(TPdfPage& page, TCellSpan columns, TCellSpan rows) const
 {
-    const TPoint origin = fLayout.GridOrigin();
-    const double side = fLayout.CellSide();
-    const double right = origin.X + columns.Count * side;
-    const double bottom = origin.Y + rows.Count * side;
+    const TGridBox grid = GridBox(columns, rows);
     // Thin lines first, the bold ones over them; a page may have none of
     // either inside its border.
     for (const bool bold : {false, true}) {
@@ -297,34 +301,33 @@ void TChartPainter::DrawGrid(TPdfPage& page, TCellSpan columns, TCellSpan rows) 
         for (int column = columns.First + 1; column < columns.End(); ++column) {
             if (TChartLayout::IsBoldLine(column, fLayout.Columns()) != bold)
                 continue;
-            const double x = origin.X + (column - columns.First) * side;
-            page.MoveTo(x, Up(origin.Y));
-            page.LineTo(x, Up(bottom));
+            const double x = grid.Left + (column - columns.First) * grid.Side;
+            page.MoveTo(x, Up(grid.Top));
+            page.LineTo(x, Up(grid.Bottom));
             drawn = true;
         }
         for (int row = rows.First + 1; row < rows.End(); ++row) {
             if (TChartLayout::IsBoldLine(row, fLayout.Rows()) != bold)
                 continue;
-            const double y = origin.Y + (row - rows.First) * side;
-            page.MoveTo(origin.X, Up(y));
-            page.LineTo(right, Up(y));
+            const double y = grid.Top + (row - rows.First) * grid.Side;
+            page.MoveTo(grid.Left, Up(y));
+            page.LineTo(grid.Right, Up(y));
             drawn = true;
         }
         if (drawn)
             page.Stroke();
     }
     page.SetLineWidth(kBorderLine);
-    page.Rectangle(origin.X, Up(bottom), right - origin.X, bottom - origin.Y);
+    page.Rectangle(grid.Left, Up(grid.Bottom), grid.Right - grid.Left, grid.Bottom - grid.Top);
     page.Stroke();
 }
 
 void TChartPainter::DrawNumbers(TPdfPage& page, TCellSpan columns, TCellSpan rows,
                                 const std::vector<int32_t>& numbers) const
 {
-    const TPoint origin = fLayout.GridOrigin();
-    const double side = fLayout.CellSide();
+    const TGridBox grid = GridBox(columns, rows);
     const double size = fLayout.NumberSize();
-    const double baseline = (side + fCapHeight * size) / 2;
+    const double baseline = (grid.Side + fCapHeight * size) / 2;
     page.BeginText(size);
     for (const bool white : {false, true}) {
         page.SetFillGrey(white ? 1 : 0);
@@ -338,7 +341,8 @@ void TChartPainter::DrawNumbers(TPdfPage& page, TCellSpan columns, TCellSpan row
                 *end = '\0';
                 const char* digits = FormatDecimal(static_cast<uint32_t>(number), end);
                 const double width = NumberWidth(digits, static_cast<std::size_t>(end - digits), size);
-                page.Text(origin.X + column * side + (side - width) / 2, Up(origin.Y + row * side + baseline),
+                page.Text(grid.Left + column * grid.Side + (grid.Side - width) / 2,
+                          Up(grid.Top + row * grid.Side + baseline),
                           std::string_view(digits, static_cast<std::size_t>(end - digits)));
             }
         }
@@ -348,10 +352,7 @@ void TChartPainter::DrawNumbers(TPdfPage& page, TCellSpan columns, TCellSpan row
 
 void TChartPainter::DrawEdgeNumbers(TPdfPage& page, TCellSpan columns, TCellSpan rows) const
 {
-    const TPoint origin = fLayout.GridOrigin();
-    const double side = fLayout.CellSide();
-    const double right = origin.X + columns.Count * side;
-    const double bottom = origin.Y + rows.Count * side;
+    const TGridBox grid = GridBox(columns, rows);
     const double capHeight = fCapHeight * kEdgeNumberSize;
     page.SetFillGrey(0);
     page.BeginText(kEdgeNumberSize);
@@ -359,28 +360,25 @@ void TChartPainter::DrawEdgeNumbers(TPdfPage& page, TCellSpan columns, TCellSpan
         if (!TChartLayout::IsLabelled(column, columns.First))
             continue;
         const std::string number = std::to_string(column + 1);
-        const double x = origin.X + (column - columns.First + 0.5) * side
+        const double x = grid.Left + (column - columns.First + 0.5) * grid.Side
             - NumberWidth(number.data(), number.size(), kEdgeNumberSize) / 2;
-        page.Text(x, Up(origin.Y - kEdgeGap), number);
-        page.Text(x, Up(bottom + kEdgeGap + capHeight), number);
+        page.Text(x, Up(grid.Top - kEdgeGap), number);
+        page.Text(x, Up(grid.Bottom + kEdgeGap + capHeight), number);
     }
     for (int row = rows.First; row < rows.End(); ++row) {
         if (!TChartLayout::IsLabelled(row, rows.First))
             continue;
         const std::string number = std::to_string(row + 1);
-        const double y = Up(origin.Y + (row - rows.First + 0.5) * side + capHeight / 2);
-        page.Text(origin.X - kEdgeGap - NumberWidth(number.data(), number.size(), kEdgeNumberSize), y, number);
-        page.Text(right + kEdgeGap, y, number);
+        const double y = Up(grid.Top + (row - rows.First + 0.5) * grid.Side + capHeight / 2);
+        page.Text(grid.Left - kEdgeGap - NumberWidth(number.data(), number.size(), kEdgeNumberSize), y, number);
+        page.Text(grid.Right + kEdgeGap, y, number);
     }
     page.EndText();
 }
 
 void TChartPainter::DrawCentreMarks(TPdfPage& page, TCellSpan columns, TCellSpan rows) const
 {
-    const TPoint origin = fLayout.GridOrigin();
-    const double side = fLayout.CellSide();
-    const double right = origin.X + columns.Count * side;
-    const double bottom = origin.Y + rows.Count * side;
+    const TGridBox grid = GridBox(columns, rows);
     // A triangle pointing at the edge from outside; out is the way out.
     const auto mark = [&](double x, double y, double outX, double outY) {
         page.MoveTo(x, Up(y));
@@ -396,14 +394,14 @@ void TChartPainter::DrawCentreMarks(TPdfPage& page, TCellSpan columns, TCellSpan
         return;
     page.SetFillGrey(0);
     if (marksColumn) {
-        const double x = origin.X + (middleColumn - columns.First) * side;
-        mark(x, origin.Y, 0, -1);
-        mark(x, bottom, 0, 1);
+        const double x = grid.Left + (middleColumn - columns.First) * grid.Side;
+        mark(x, grid.Top, 0, -1);
+        mark(x, grid.Bottom, 0, 1);
     }
     if (marksRow) {
-        const double y = origin.Y + (middleRow - rows.First) * side;
-        mark(origin.X, y, -1, 0);
-        mark(right, y, 1, 0);
+        const double y = grid.Top + (middleRow - rows.First) * grid.Side;
+        mark(grid.Left, y, -1, 0);
+        mark(grid.Right, y, 1, 0);
     }
     page.Fill();
 }

@@ -30,6 +30,16 @@ private:
     // y measured from the paper's top, as the layout does, in the page's
     // units, which run upwards.
     double Up(double y) const { return fLayout.Paper().Height - y; }
+    // Where a chart page's grid lies, in the layout's measures, and the side
+    // of its cells.
+    struct TGridBox {
+        double Left;
+        double Top;
+        double Right;
+        double Bottom;
+        double Side;
+    };
+    TGridBox GridBox(TCellSpan columns, TCellSpan rows) const;
     void DrawHeader(TPdfPage& page, const std::string& text) const;
     void DrawPageMap(TPdfPage& page, int64_t chartPage) const;
     void DrawFills(TPdfPage& page, TCellSpan columns, TCellSpan rows, const std::vector<int32_t>& numbers) const;

@@ -1,7 +1,7 @@
 """pixcsv writing printable charts, side by side with a Python peer drawing
 the same chart with reportlab (peer_chart.py), in one run: a 1000 x 1000
-picture of 256 colours in 4 x 4 blocks, 504 pages. Wall and processor
-times of whole processes, medians of the repeats taken in turns; pixcsv's
+picture of 256 colours in 4 x 4 blocks, 504 pages. Wall times of whole
+processes, medians of the repeats taken in turns; pixcsv's
 peak memory against the budget of 120 bytes per cell and 150 MiB; the
 files' sizes per cell. Before timing, the peer's chart must hold pixcsv's
 pages and, on its first chart page, the same numbers."""
@@ -10,11 +10,10 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "convert"))
-from convert_bench import MIB, PYTHON  # noqa: E402  Debian's interpreter
+from convert_bench import MIB, PYTHON, run  # noqa: E402  timed the same way
 
 PICTURE = "blocks1000.png"
 CELLS = 1000 * 1000
@@ -30,17 +29,6 @@ def make_picture(path):
     blocks = rng.integers(0, 256, size=(250, 250))
     blocks[:16, :16] = np.arange(256).reshape(16, 16)  # every colour at least once
     Image.fromarray(palette[np.kron(blocks, np.ones((4, 4), dtype=np.int64))], "RGB").save(path)
-
-
-def run(command):
-    """Wall seconds, processor seconds and peak resident bytes of a child."""
-    start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: %s" % " ".join(command))
-    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
 
 
 def first_chart_page(pdf):
@@ -80,8 +68,8 @@ def main():
         for repeat in range(max(args.repeats, args.peer_repeats)):
             for what, command in commands.items():
                 if repeat < (args.repeats if what == "pixcsv" else args.peer_repeats):
-                    wall, processor, peak = run(command)
-                    times.setdefault(what, []).append((wall, processor))
+                    seconds, peak = run(command)
+                    times.setdefault(what, []).append(seconds)
                     peaks[what] = max(peaks.get(what, 0), peak)
             print("round %d of %d done" % (repeat + 1, max(args.repeats, args.peer_repeats)), flush=True)
     finally:
@@ -89,17 +77,16 @@ def main():
             if os.path.exists(path):
                 os.remove(path)
 
-    wall = {what: statistics.median(t[0] for t in times[what]) for what in times}
-    processor = {what: statistics.median(t[1] for t in times[what]) for what in times}
+    wall = {what: statistics.median(times[what]) for what in times}
     budget = 120 * CELLS + 150 * MIB
     print()
     print("%s, %d cells: medians of %d runs (peer: %d)" % (PICTURE, CELLS, args.repeats, args.peer_repeats))
-    print("%-8s %8s %10s %9s %12s %8s" % ("", "wall s", "processor", "peak", "bytes/cell", "size"))
+    print("%-8s %8s %9s %12s %8s" % ("", "seconds", "peak", "bytes/cell", "size"))
     for what in ("pixcsv", "peer"):
-        print("%-8s %8.2f %10.2f %8.0fM %12.2f %7.1fM" % (what, wall[what], processor[what], peaks[what] / MIB,
-                                                          sizes[what] / CELLS, sizes[what] / MIB))
+        print("%-8s %8.2f %8.0fM %12.2f %7.1fM" % (what, wall[what], peaks[what] / MIB, sizes[what] / CELLS,
+                                                  sizes[what] / MIB))
     ratio = wall["peer"] / wall["pixcsv"]
-    print("peer/pixcsv: %.1f wall (goal >= %.0f), %.1f processor" % (ratio, GOAL, processor["peer"] / processor["pixcsv"]))
+    print("peer/pixcsv: %.1f (goal >= %.0f)" % (ratio, GOAL))
     print("pixcsv's peak %.0fM against a budget of %.0fM" % (peaks["pixcsv"] / MIB, budget / MIB))
     met = ratio >= GOAL and peaks["pixcsv"] <= budget
     print("every goal met" if met else "a goal is not met")

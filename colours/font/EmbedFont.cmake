@@ -1,9 +1,8 @@
 # Writes OUTPUT, a C++ unit carrying the bytes of FONT as ChartFontFile().
 # Run with cmake -DOUTPUT=... -DFONT=... -P EmbedFont.cmake
-file(READ "${FONT}" hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
-file(WRITE "${OUTPUT}.new" "// Generated from colours/font/ at build time; not to be edited.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/EmbedBytes.cmake)
+embed_bytes("${FONT}" bytes)
+write_if_changed("${OUTPUT}" "// Generated from colours/font/ at build time; not to be edited.
 #include \"colours/ChartFont.h\"
 
 namespace pix {
@@ -23,6 +22,3 @@ std::span<const uint8_t> ChartFontFile()
 
 } // namespace pix
 ")
-# Rewritten only when it changed, so that nothing recompiles needlessly.
-file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.new")

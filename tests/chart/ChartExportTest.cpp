@@ -25,18 +25,9 @@ namespace {
 
 using testing::CyclingPicture;
 
-// The message CheckLimits gives for a picture, empty when it fits.
 std::string LimitMessage(int width, int height, int colours)
 {
-    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
-    TColorTable table;
-    EXPECT_TRUE(NumberColours(bitmap, table));
-    try {
-        TChartTableWriter().CheckLimits(TNumberedTable(bitmap, table));
-    } catch (const EChartLimit& limit) {
-        return limit.what();
-    }
-    return {};
+    return testing::LimitMessage<EChartLimit>(TChartTableWriter(), width, height, colours);
 }
 
 // 80 x 24950 cells are 2 x 499 pages of 40 x 50; with the overview and a

@@ -20,6 +20,9 @@ import tempfile
 import numpy as np
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import pictures  # noqa: E402
+
 PAPERS = {"A4": (210, 297), "Letter": (215.9, 279.4)}
 MARGIN, HEADER, COLUMN_BAND, ROW_BAND = 10, 10, 4, 7
 KEY_ROWS_PER_PAGE, KEY_GROUP_WIDTH = 96, 80
@@ -28,16 +31,6 @@ POINT = 25.4 / 72  # millimetres
 CELLS = {1: (4.4, 40, 50), 2: (4.4, 40, 50), 3: (4.4, 40, 50), 4: (5.5, 30, 40), 5: (7.7, 20, 30)}
 WORD = re.compile(r'<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>')
 DPI = 72
-
-
-def pictures(paths):
-    for path in paths:
-        if os.path.isdir(path):
-            for name in sorted(os.listdir(path)):
-                if name.lower().endswith(".png"):
-                    yield os.path.join(path, name)
-        else:
-            yield path
 
 
 def run(*command):

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "colours/ColorTable.h"
+#include "colours/CsvExport.h"
+#include "colours/NumberedTable.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PngGraphic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace pix::testing {
 
@@ -21,6 +28,22 @@ inline TPNGGraphic CyclingPicture(int width, int height, int colours)
     TPNGGraphic bitmap;
     bitmap.AssignPicture32(picture);
     return bitmap;
+}
+
+// The message a writer's CheckLimits gives, as an ELimit, for a cycling
+// picture; empty when the picture fits.
+template <class ELimit>
+std::string LimitMessage(const TTableWriter& writer, int width, int height, int colours)
+{
+    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
+    TColorTable table;
+    EXPECT_TRUE(NumberColours(bitmap, table));
+    try {
+        writer.CheckLimits(TNumberedTable(bitmap, table));
+    } catch (const ELimit& limit) {
+        return limit.what();
+    }
+    return {};
 }
 
 } // namespace pix::testing

@@ -2,11 +2,7 @@
 // digits' colour. What the workbook holds is read back by an independent
 // reader in tests/workbook.
 
-#include "colours/ColorTable.h"
-#include "colours/CsvExport.h"
-#include "colours/NumberedTable.h"
 #include "colours/WorkbookExport.h"
-#include "graphics/PngGraphic.h"
 #include "tests/colours/ColourPicture.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +12,9 @@
 namespace pix {
 namespace {
 
-using testing::CyclingPicture;
-
-// The message CheckLimits gives for a picture, empty when it fits.
 std::string LimitMessage(int width, int height, int colours)
 {
-    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
-    TColorTable table;
-    EXPECT_TRUE(NumberColours(bitmap, table));
-    try {
-        TWorkbookTableWriter().CheckLimits(TNumberedTable(bitmap, table));
-    } catch (const EWorkbookLimit& limit) {
-        return limit.what();
-    }
-    return {};
+    return testing::LimitMessage<EWorkbookLimit>(TWorkbookTableWriter(), width, height, colours);
 }
 
 TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)

@@ -17,18 +17,11 @@ import zipfile
 
 import openpyxl
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import pictures  # noqa: E402
+
 DIGIT_PIXELS = 7
 MARGIN_PIXELS = 5
-
-
-def pictures(paths):
-    for path in paths:
-        if os.path.isdir(path):
-            for name in sorted(os.listdir(path)):
-                if name.lower().endswith(".png"):
-                    yield os.path.join(path, name)
-        else:
-            yield path
 
 
 def run(pixcsv, *arguments):
