@@ -10,18 +10,16 @@ fills, 4- and 5-digit cells, and a Cyrillic file name.
 usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
 """
 
-import concurrent.futures
 import os
 import re
 import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import pictures  # noqa: E402
+from reading_back import outcome_in_folder, outcomes, report  # noqa: E402
 
 PAPERS = {"A4": (210, 297), "Letter": (215.9, 279.4)}
 MARGIN, HEADER, COLUMN_BAND, ROW_BAND = 10, 10, 4, 7
@@ -202,34 +200,12 @@ def check_own_pictures(pixcsv, folder):
         assert layout.side == (5.5 if count < 10000 else 7.7), name
 
 
-# Memory-backed where the machine has it.
-SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
-
-
-def outcome_of(pixcsv, picture):
-    with tempfile.TemporaryDirectory(prefix="pix-chart-", dir=SCRATCH) as folder:
-        try:
-            return "checked" if check(pixcsv, picture, folder) else "refused"
-        except AssertionError as failure:
-            print(f"{picture}: {failure}")
-            return "wrong"
-
-
 def main():
     pixcsv, paths = sys.argv[1], sys.argv[2:]
-    outcomes = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for outcome in pool.map(lambda picture: outcome_of(pixcsv, picture), pictures(paths)):
-            outcomes[outcome] = outcomes.get(outcome, 0) + 1
-    with tempfile.TemporaryDirectory(prefix="pix-chart-", dir=SCRATCH) as folder:
-        try:
-            check_own_pictures(pixcsv, folder)
-            outcomes["own pictures checked"] = 1
-        except AssertionError as failure:
-            print(f"own pictures: {failure}")
-            outcomes["wrong"] = outcomes.get("wrong", 0) + 1
-    print(", ".join(f"{count} {outcome}" for outcome, count in sorted(outcomes.items())))
-    return 1 if "wrong" in outcomes or "checked" not in outcomes else 0
+    counts = outcomes(lambda picture, folder: "checked" if check(pixcsv, picture, folder) else "refused", paths)
+    own = outcome_in_folder(lambda folder: check_own_pictures(pixcsv, folder) or "own pictures checked", "own pictures")
+    counts[own] = counts.get(own, 0) + 1
+    return report(counts)
 
 
 if __name__ == "__main__":

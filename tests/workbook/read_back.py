@@ -7,18 +7,16 @@ set-up. A picture that pixcsv refuses must be refused alike for both kinds.
 usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
 """
 
-import concurrent.futures
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import zipfile
 
 import openpyxl
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import pictures  # noqa: E402
+from reading_back import outcomes, report  # noqa: E402
 
 DIGIT_PIXELS = 7
 MARGIN_PIXELS = 5
@@ -103,27 +101,9 @@ def check(pixcsv, picture, folder):
     return "checked"
 
 
-# Memory-backed where the machine has it: every output is flushed to disk.
-SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
-
-
-def outcome_of(pixcsv, picture):
-    with tempfile.TemporaryDirectory(prefix="pix-read-back-", dir=SCRATCH) as folder:
-        try:
-            return check(pixcsv, picture, folder)
-        except AssertionError as failure:
-            print(f"{picture}: {failure}")
-            return "wrong"
-
-
 def main():
     pixcsv, paths = sys.argv[1], sys.argv[2:]
-    outcomes = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for outcome in pool.map(lambda picture: outcome_of(pixcsv, picture), pictures(paths)):
-            outcomes[outcome] = outcomes.get(outcome, 0) + 1
-    print(", ".join(f"{count} {outcome}" for outcome, count in sorted(outcomes.items())))
-    return 1 if "wrong" in outcomes or "checked" not in outcomes else 0
+    return report(outcomes(lambda picture, folder: check(pixcsv, picture, folder), paths))
 
 
 if __name__ == "__main__":
