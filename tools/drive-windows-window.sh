@@ -21,18 +21,15 @@ fi
 work=$(mktemp -d)
 export PIXELIZER_WINEPREFIX_ROOT=$work/wine
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  WINEPREFIX=$(ls -d "$work"/wine/win* 2>/dev/null) wineserver -k 2>/dev/null || true
   [ -z "${manager:-}" ] || kill "$manager" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A prefix of its own, at the density asked for.
-export WINEPREFIX=$PIXELIZER_WINEPREFIX_ROOT/win64 WINEARCH=win64 WINEDEBUG=-all
-mkdir -p "$PIXELIZER_WINEPREFIX_ROOT"
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wineserver -w
+# A prefix of its own, of the program's word size, at the density asked for.
+tools/wine-run.sh --like "$program" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+WINEPREFIX=$(ls -d "$work"/wine/win*) wineserver -w
 
 openbox >/dev/null 2>&1 &
 manager=$!
