@@ -58,7 +58,7 @@ windows_installed="$(wine_tool cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')\\Progr
 appdata=$(unix_path "$(wine_tool cmd /c 'echo %APPDATA%' | tr -d '\r')")
 installed=$(unix_path "$windows_installed")
 localappdata=$(dirname "$(dirname "$installed")")
-start_menu=$appdata/Microsoft/Windows/Start Menu/Programs
+start_menu="$appdata/Microsoft/Windows/Start Menu/Programs"
 shortcut=$start_menu/Пікселізація.lnk
 # What is not the installer's must stay: another program's entry and files.
 mkdir -p "$start_menu" "$localappdata/Programs/Other"
@@ -100,8 +100,9 @@ echo "installed: $(wc -l <"$work/installed.txt") files, the shortcut, the key; t
 import sys, pefile
 version = sys.argv[1]
 for path in sys.argv[2:]:
-    pe = pefile.PE(path, fast_load=True)
-    pe.parse_data_directories([pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    pe = pefile.PE(path)
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        sys.exit(f"{path}: no version resource")
     strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if info.Key == b"StringFileInfo"
                for table in info.StringTable for k, v in table.entries.items()}
     fixed = pe.VS_FIXEDFILEINFO[0]
