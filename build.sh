@@ -23,7 +23,7 @@ PACKAGES=(
 )
 WINDOWS_PACKAGES=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 file zip xvfb xauth openbox xdotool imagemagick python3
+  wine wine64 file zip xvfb xauth openbox xdotool x11-xserver-utils imagemagick python3
   g++-multilib lib32z1-dev qemu-user dpkg-dev nsis python3-pefile
 )
 WEB_PACKAGES=(emscripten dpkg-dev chromium chromium-driver python3-selenium xdotool)
@@ -134,7 +134,7 @@ command_windows() {
   configure_and_build build-linux-i686 --toolchain cmake/toolchains/linux-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON -DPIXELIZER_GUI=OFF -DPIXELIZER_DEPENDENCY_PREFIX="$prefix"
   run_tests build-linux-i686
-  echo "== Windows and Linux converters, byte for byte"
+  echo "== The Linux converter, to hold the Windows ones against"
   configure_and_build build-linux-pixcsv -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_TESTS=OFF -DPIXELIZER_GUI=OFF
   pictures=(resources)
   if [ -d ../shared/pngsuite ]; then pictures+=(../shared/pngsuite); fi

@@ -34,6 +34,15 @@ WINEPREFIX=$(ls -d "$work"/wine/win*) wineserver -w
 openbox >/dev/null 2>&1 &
 manager=$!
 sleep 1
+# The name's Cyrillic letters get keys of their own before Wine reads the
+# keyboard. Otherwise xdotool remaps a spare key for each letter as it
+# types, and Wine on a loaded machine reads the new map late and types
+# other letters.
+free=($(xmodmap -pke | awk 'NF == 3 {print $2}'))
+letters=("Cyrillic_ka Cyrillic_KA" Cyrillic_a Cyrillic_er Cyrillic_te Cyrillic_i Cyrillic_en Ukrainian_i)
+for index in "${!letters[@]}"; do
+  xmodmap -e "keycode ${free[$index]} = ${letters[$index]}"
+done
 
 mkdir "$work/Картинки"
 cp resources/ProgramIcon256.png "$work/Картинки/кіт.png"
