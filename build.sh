@@ -206,7 +206,7 @@ command_web() {
   echo "== the page: the core as WebAssembly"
   cmake -S . -B build-web -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON \
     -DPIXELIZER_TESTS=OFF -DPIXELIZER_GUI=OFF -DPIXELIZER_DEPENDENCY_PREFIX="$PWD/$prefix" >/dev/null
-  cmake --build build-web --parallel "$JOBS" --target pixelizer_web
+  cmake --build build-web --parallel "$JOBS" --target pixelizer_web pixelizer_offline
   rm -rf dist/web
   mkdir -p dist
   cp -r build-web/web dist/web

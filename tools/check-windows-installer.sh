@@ -29,8 +29,10 @@ fail() {
 # Wine's own commands run in the prefix the installer runs in; wineserver -w
 # waits for what they started (an uninstaller goes on from a copy of itself).
 wine_tool() {
-  "$wine_run" --like "$installer" "$@"
+  local status=0
+  "$wine_run" --like "$installer" "$@" || status=$?
   WINEPREFIX=$(ls -d "$work"/wine/win*) wineserver -w
+  return $status
 }
 unix_path() { # Windows path
   wine_tool winepath -u "$1" | tr -d '\r'
