@@ -32,6 +32,7 @@ InstallDir "$LOCALAPPDATA\Programs\Pixelizer"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+BrandingText "Pixelizer ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "Pixelizer"

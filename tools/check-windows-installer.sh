@@ -97,8 +97,9 @@ size=$(key_value EstimatedSize)
 [ $((16#${size#dword:})) -ge $(($(du -sk "$installed" | cut -f1) / 2)) ] || fail "EstimatedSize $size is too small"
 echo "installed: $(wc -l <"$work/installed.txt") files, the shortcut, the key; the older version's file gone"
 
-# The same version in the installed programs' and the installer's resources.
-/usr/bin/python3 - "$version" "$installer" "$installed/pixelizer.exe" "$installed/pixcsv.exe" <<'PYTHON' || fail "a version resource is not $version"
+# The same version in the installed programs' and the installer's resources,
+# and an installer that runs with the user's rights.
+/usr/bin/python3 - "$version" "$installer" "$installed/pixelizer.exe" "$installed/pixcsv.exe" <<'PYTHON' || fail "a version resource or the installer's manifest is wrong"
 import sys, pefile
 version = sys.argv[1]
 for path in sys.argv[2:]:
@@ -111,6 +112,13 @@ for path in sys.argv[2:]:
     numbers = ".".join(str(n) for n in (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF, fixed.FileVersionLS >> 16))
     if strings.get("FileVersion") != version or strings.get("ProductVersion") != version or numbers != version:
         sys.exit(f"{path}: {strings.get('FileVersion')}, {strings.get('ProductVersion')}, {numbers}")
+# The installer asks for no administrator: its manifest runs it as the user.
+installer = pefile.PE(sys.argv[2])
+manifest = next(installer.get_data(language.data.struct.OffsetToData, language.data.struct.Size)
+                for kind in installer.DIRECTORY_ENTRY_RESOURCE.entries if kind.id == pefile.RESOURCE_TYPE["RT_MANIFEST"]
+                for name in kind.directory.entries for language in name.directory.entries)
+if b'level="asInvoker"' not in manifest:
+    sys.exit("the installer's manifest asks for more than the user's rights")
 PYTHON
 [ "$("$wine_run" "$installed/pixcsv.exe" --version | tr -d '\r')" = "pixcsv $version" ] \
   || fail "the installed pixcsv.exe does not say version $version"
