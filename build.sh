@@ -107,7 +107,7 @@ dependencies_for() { # toolchain name
   tools/build-xlsxwriter.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
   tools/build-libharu.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
   # The charts' font, carried inside the programs.
-  install -D -m 644 colours/font/LICENSE-DejaVu.txt "$prefix/share/licences/DejaVu.txt"
+  install -D -m 644 colours/font/DejaVu.txt "$prefix/share/licences/DejaVu.txt"
   case $1 in
     mingw-*) install -D -m 644 /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licences/zlib.txt" ;;
   esac

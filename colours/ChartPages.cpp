@@ -141,7 +141,7 @@ void TChartPainter::DrawOverview(TPdfPage& page) const
 
     page.SetFillGrey(0);
     page.BeginText(kTitleSize);
-    page.Text(kPageMargin, Up(kPageMargin + 5.5), std::string(kTitle));
+    page.Text(kPageMargin, Up(kPageMargin + 5.5), kTitle);
     page.EndText();
     page.BeginText(kHeaderSize);
     page.Text(kPageMargin, Up(kPageMargin + 12), Filled(kSizeLine, {columns, rows, fLayout.ColourCount(), lastPage}));
@@ -150,8 +150,8 @@ void TChartPainter::DrawOverview(TPdfPage& page) const
                   + PagesText(2 + chartPages, lastPage));
     page.EndText();
     page.BeginText(kKeySize);
-    page.Text(kPageMargin, Up(kPageMargin + 23), std::string(kPrintAt));
-    page.Text(kPageMargin + kScaleBarLength + 2, Up(kPageMargin + 29.5), std::string(kScaleBarLabel));
+    page.Text(kPageMargin, Up(kPageMargin + 23), kPrintAt);
+    page.Text(kPageMargin + kScaleBarLength + 2, Up(kPageMargin + 29.5), kScaleBarLabel);
     page.EndText();
 
     // The scale bar, ticked every centimetre, ends on the lines' centres.
@@ -443,7 +443,7 @@ void TChartPainter::DrawKeyPage(TPdfPage& page, int64_t keyPage) const
     constexpr double kSwatchWidth = 10;
     constexpr double kColourLeft = 29;
     constexpr double kCountRight = 72;
-    const auto rightAligned = [&](double right, double y, const std::string& text) {
+    const auto rightAligned = [&](double right, double y, std::string_view text) {
         page.Text(right - fDocument.TextWidth(text, kKeySize), y, text);
     };
 
@@ -451,10 +451,10 @@ void TChartPainter::DrawKeyPage(TPdfPage& page, int64_t keyPage) const
     page.BeginText(kKeySize);
     for (int group = 0; group < groups; ++group) {
         const double left = kPageMargin + group * kKeyGroupWidth;
-        rightAligned(left + kNumberRight, Up(top + baseline), std::string(kKeyHeadings[0]));
+        rightAligned(left + kNumberRight, Up(top + baseline), kKeyHeadings[0]);
         page.Text(left + kSwatchLeft, Up(top + baseline), kKeyHeadings[1]);
         page.Text(left + kColourLeft, Up(top + baseline), kKeyHeadings[2]);
-        rightAligned(left + kCountRight, Up(top + baseline), std::string(kKeyHeadings[3]));
+        rightAligned(left + kCountRight, Up(top + baseline), kKeyHeadings[3]);
     }
     for (int i = 0; i < colours.Count; ++i) {
         const int32_t number = colours.First + i + 1;

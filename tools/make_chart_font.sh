@@ -21,4 +21,4 @@ print(",".join("U+%04X" % ord(c) for c in text))')
   awk '/^Files: \*/ { own = 1; next } /^Files: / { own = 0 } own' /usr/share/doc/fonts-dejavu-core/copyright \
     | sed -e 's/^Copyright: //' -e 's/^License: bitstream-vera/\nLicence (Bitstream Vera):/' -e 's/^ \.$//' -e 's/^ //' \
     | sed -e 's/ *$//'
-} >colours/font/LICENSE-DejaVu.txt
+} >colours/font/DejaVu.txt
