@@ -5,7 +5,6 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
-
 namespace pix {
 
 TApplication::TApplication(int& argc, char** argv)

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QWidget>
 
-
 namespace pix {
 
 int Density(const QWidget& widget)
