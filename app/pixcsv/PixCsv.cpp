@@ -300,7 +300,7 @@ int RunPixCsv(const std::vector<std::string>& arguments, TPixCsvStreams& streams
             streams.Err << "pixcsv: " << input << ": interrupted\n";
             return kPixCsvInterrupted;
         } catch (const std::exception& failure) {
-            streams.Err << "pixcsv: " << input << ": " << WithFullStop(FailureMessage(failure)) << '\n';
+            streams.Err << "pixcsv: " << input << ": " << FailureText(failure) << '\n';
             status = kPixCsvFailed;
         }
     }
