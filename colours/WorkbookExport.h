@@ -22,10 +22,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// True when white digits stand out more than black ones on a cell filled
-// with the colour value: the higher contrast ratio of relative luminance.
-bool WhiteDigitsOn(int32_t colourValue);
-
 // The table as a spreadsheet workbook: on sheet "Таблиця" a cell per pixel
 // holding its colour number, filled with its colour, with square cells; on
 // sheet "Кольори" the key, a row per number with its swatch, "#RRGGBB" and

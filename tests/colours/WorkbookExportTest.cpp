@@ -1,6 +1,6 @@
-// The workbook writer's own rules: what it refuses before writing, the
-// digits' colour. What the workbook holds is read back by an independent
-// reader in tests/workbook.
+// The workbook writer's own rules: what it refuses before writing. What
+// the workbook holds is read back by an independent reader in
+// tests/workbook; the digits' colour is tests/colours/DigitContrastTest.cpp's.
 
 #include "colours/WorkbookExport.h"
 #include "tests/colours/ColourPicture.h"
@@ -26,16 +26,6 @@ TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)
     EXPECT_EQ(LimitMessage(256, 250, 63998), "");
     EXPECT_EQ(LimitMessage(256, 250, 63999),
               "A workbook holds at most 63998 colours, one cell format each; the picture has 63999");
-}
-
-// Pinned where the two contrast ratios cross: grey 117 is just darker than
-// the luminance at which black and white digits contrast alike.
-TEST(WorkbookDigits, WhiteOrBlackWhicheverContrastsMore)
-{
-    for (const int32_t dark : {0x000000, 0x757575, 0xFF0000, 0x800080})
-        EXPECT_TRUE(WhiteDigitsOn(dark)) << std::hex << dark;
-    for (const int32_t light : {0xFFFFFF, 0x767676, 0x0000FF, 0x00FF00, 0xFFFF00})
-        EXPECT_FALSE(WhiteDigitsOn(light)) << std::hex << light;
 }
 
 } // namespace
