@@ -3,7 +3,7 @@
 #   tools/compare-windows-conversions.sh LINUX_PIXCSV WINDOWS_PIXCSV.exe [PNG_FOLDER...]
 # Every PNG of the given folders (the program's own pictures when none are
 # given) and two damaged files whose failure messages hold a line break are
-# converted by both, into CSV tables and into workbooks, in one run each; the
+# converted by both, into CSV tables, workbooks and charts, in one run each; the
 # files must be identical and so must the bytes of the failure lines,
 # standard error going to a file.
 set -euo pipefail
@@ -43,7 +43,7 @@ cp "$work"/linux/damaged-*.png "$work/windows/"
 count=$((count + 2))
 
 # Relative names, so that both failure reports name the files alike.
-for kind in "" --xlsx; do
+for kind in "" --xlsx --pdf; do
   (cd "$work/linux" && "$linux" -q $kind -- *.png >>"$work/linux.out" 2>>"$work/linux.err") || true
   (cd "$work/windows" && "$wine_run" "$windows" -q $kind -- *.png >>"$work/windows.out" 2>>"$work/windows.err") || true
 done
@@ -61,6 +61,7 @@ if ! cmp -s "$work/linux.err" "$work/windows.err"; then
 fi
 tables=$(find "$work/linux" -name '*.csv' | wc -l)
 workbooks=$(find "$work/linux" -name '*.xlsx' | wc -l)
+charts=$(find "$work/linux" -name '*.pdf' | wc -l)
 failures=$(wc -l <"$work/linux.err")
-[ $status -eq 0 ] && echo "$count pictures: $tables tables, $workbooks workbooks and $failures failure lines identical on Linux and Windows"
+[ $status -eq 0 ] && echo "$count pictures: $tables tables, $workbooks workbooks, $charts charts and $failures failure lines identical on Linux and Windows"
 exit $status

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows window driven as a person would, under Wine on a virtual screen
 # with a window manager: load a picture through the open dialog, save the
-# table through the save dialog with Enter, then the workbook by choosing its
-# file type there; compare both with the Linux converter's.
+# table through the save dialog with Enter, then the workbook and the chart
+# by choosing their file types there; compare each with the Linux
+# converter's.
 #   tools/drive-windows-window.sh PIXELIZER.exe LINUX_PIXCSV [SCREENSHOT_FOLDER [DPI]]
 # With a folder, screenshots of the window at start and with the picture are
 # left there as windows-start[-DPI].png and windows-loaded[-DPI].png.
@@ -21,27 +22,34 @@ fi
 work=$(mktemp -d)
 export PIXELIZER_WINEPREFIX_ROOT=$work/wine
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  WINEPREFIX=$(ls -d "$work"/wine/win* 2>/dev/null) wineserver -k 2>/dev/null || true
   [ -z "${manager:-}" ] || kill "$manager" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A prefix of its own, at the density asked for.
-export WINEPREFIX=$PIXELIZER_WINEPREFIX_ROOT/win64 WINEARCH=win64 WINEDEBUG=-all
-mkdir -p "$PIXELIZER_WINEPREFIX_ROOT"
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wineserver -w
+# A prefix of its own, of the program's word size, at the density asked for.
+tools/wine-run.sh --like "$program" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+WINEPREFIX=$(ls -d "$work"/wine/win*) wineserver -w
 
 openbox >/dev/null 2>&1 &
 manager=$!
 sleep 1
+# The name's Cyrillic letters get keys of their own before Wine reads the
+# keyboard. Otherwise xdotool remaps a spare key for each letter as it
+# types, and Wine on a loaded machine reads the new map late and types
+# other letters.
+free=($(xmodmap -pke | awk 'NF == 3 {print $2}'))
+letters=("Cyrillic_ka Cyrillic_KA" Cyrillic_a Cyrillic_er Cyrillic_te Cyrillic_i Cyrillic_en Ukrainian_i)
+for index in "${!letters[@]}"; do
+  xmodmap -e "keycode ${free[$index]} = ${letters[$index]}"
+done
 
 mkdir "$work/Картинки"
 cp resources/ProgramIcon256.png "$work/Картинки/кіт.png"
 "$pixcsv" -q -o "$work/expected.csv" "$work/Картинки/кіт.png"
 "$pixcsv" -q -o "$work/expected.xlsx" "$work/Картинки/кіт.png"
+"$pixcsv" -q -o "$work/expected.pdf" "$work/Картинки/кіт.png"
 
 tools/wine-run.sh "$program" &
 window=$(xdotool search --sync --name 'Пікселізація' | head -1)
@@ -100,12 +108,17 @@ saved() { # name
 }
 saved кіт.csv
 
-# The file type list follows the name box; choosing the workbook there
-# renames the proposal.
-click_button 168 464
-focus_dialog ''
-xdotool key Tab Down
-sleep 1
-[ -z "${PIXELIZER_DRIVE_DEBUG:-}" ] || import -window root "$PIXELIZER_DRIVE_DEBUG/save-workbook.png"
-xdotool key Return
-saved кіт.xlsx
+# The file type list follows the name box; choosing the workbook or the
+# chart there (each dialog starts at the table) renames the proposal.
+save_as_type() { # number of types down the list, name
+  click_button 168 464
+  focus_dialog ''
+  xdotool key Tab
+  for _ in $(seq "$1"); do xdotool key Down; done
+  sleep 1
+  [ -z "${PIXELIZER_DRIVE_DEBUG:-}" ] || import -window root "$PIXELIZER_DRIVE_DEBUG/save-$2.png"
+  xdotool key Return
+  saved "$2"
+}
+save_as_type 1 кіт.xlsx
+save_as_type 2 кіт.pdf

@@ -25,6 +25,16 @@ std::size_t FirstCharacterLength(const std::string& text)
 
 } // namespace
 
+TFileType PictureFileType()
+{
+    return {kPictureDescription, "*.png"};
+}
+
+std::string FileTypeLabel(const TFileType& type)
+{
+    return type.Description + " (" + type.Pattern + ")";
+}
+
 std::string ApplicationTitle(const std::string& programFilePath)
 {
     const std::string fileName = FilePart(programFilePath);
@@ -45,6 +55,11 @@ std::string FailureMessage(const std::exception& failure)
     if (dynamic_cast<const std::bad_alloc*>(&failure))
         return kOutOfSystemResources;
     return failure.what();
+}
+
+std::string FailureText(const std::exception& failure)
+{
+    return WithFullStop(FailureMessage(failure));
 }
 
 } // namespace pix

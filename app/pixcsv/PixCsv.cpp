@@ -2,12 +2,12 @@
 
 #include "app/core/Conversion.h"
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
+#include "colours/ChartExport.h"
 #include "colours/ColorTable.h"
 #include "colours/CsvExport.h"
-#include "colours/CsvFileName.h"
 #include "colours/NumberedTable.h"
 #include "colours/Numbering.h"
-#include "colours/WorkbookExport.h"
 #include "graphics/PngGraphic.h"
 #include "platform/OutputFile.h"
 
@@ -24,7 +24,9 @@ namespace pix {
 
 namespace {
 
-constexpr const char* kUsage = "usage: pixcsv [-o OUTPUT | --xlsx] [--legend FILE] [-q] INPUT.png...\n";
+constexpr const char* kUsage =
+    "usage: pixcsv [-o OUTPUT | --xlsx | --pdf] [--paper A4|Letter] [--black-and-white]\n"
+    "              [--legend FILE] [-q] INPUT.png...\n";
 constexpr const char* kHelp =
     "Converts PNG pictures into CSV tables of colour numbers: the distinct colours\n"
     "of a picture are sorted by red + 256 * green + 65536 * blue and numbered from 1;\n"
@@ -32,13 +34,20 @@ constexpr const char* kHelp =
     "Partly transparent pictures are numbered as drawn onto black.\n"
     "An OUTPUT ending in \".xlsx\" (any case) is written as a spreadsheet workbook\n"
     "instead: a cell per pixel holding its number, filled with its colour, and a\n"
-    "second sheet with the key of colours and pixel counts.\n"
+    "second sheet with the key of colours and pixel counts. An OUTPUT ending in\n"
+    "\".pdf\" is written as a chart to print: an overview, pages of numbered cells\n"
+    "filled with their colours, a bold line every ten cells, and the key.\n"
     "\n"
     "  -o, --output OUTPUT  write to OUTPUT (\"-\" for standard output, CSV only);\n"
     "                       one input only. Without it, INPUT's name with the\n"
     "                       extension \".csv\"\n"
     "  --xlsx               write each INPUT's workbook to INPUT's name with the\n"
     "                       extension \".xlsx\"\n"
+    "  --pdf                write each INPUT's chart to INPUT's name with the\n"
+    "                       extension \".pdf\"\n"
+    "  --paper A4|Letter    the chart's paper, A4 when not given\n"
+    "  --black-and-white    the chart's numbers and lines without fills, for\n"
+    "                       printers without colour\n"
     "  --legend FILE        also write the colour key, \"NUMBER;#RRGGBB;COUNT\" per\n"
     "                       line, COUNT the pixels of that colour; one input only\n"
     "  -q, --quiet          no progress on standard error\n"
@@ -56,7 +65,11 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 struct TOptions {
     std::optional<std::string> Output;
     std::optional<std::string> Legend;
-    bool Workbook = false;
+    // The kind of table written beside each input, under a name derived
+    // from the input's.
+    const TTableKind* Kind = &DefaultTableKind();
+    std::optional<std::string> Paper;
+    TChartOptions Chart;
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -84,6 +97,32 @@ bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const 
     return true;
 }
 
+// "--xlsx" for the workbook: every kind but the default has an option of
+// its own; nothing for any other argument.
+const TTableKind* KindOption(const std::string& argument)
+{
+    for (const TTableKind& kind : TableKinds().subspan(1))
+        if (argument.starts_with("--") && argument.substr(2) == kind.Key())
+            return &kind;
+    return nullptr;
+}
+
+bool IsChart(const TTableKind& kind)
+{
+    return dynamic_cast<const TChartTableWriter*>(&kind.Writer) != nullptr;
+}
+
+TPaper PaperNamed(std::string name)
+{
+    for (char& c : name)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name == "a4")
+        return TPaper::A4;
+    if (name == "letter")
+        return TPaper::Letter;
+    throw EUsageError{"--paper takes A4 or Letter"};
+}
+
 TOptions ParseArguments(const std::vector<std::string>& arguments)
 {
     TOptions options;
@@ -94,16 +133,19 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
             options.Inputs.push_back(argument);
         else if (argument == "--")
             optionsEnded = true;
-        else if (argument == "--xlsx")
-            options.Workbook = true;
+        else if (const TTableKind* kind = KindOption(argument))
+            options.Kind = kind;
         else if (argument == "-q" || argument == "--quiet")
             options.Quiet = true;
         else if (argument == "-h" || argument == "--help")
             options.Help = true;
         else if (argument == "--version")
             options.Version = true;
+        else if (argument == "--black-and-white")
+            options.Chart.BlackAndWhite = true;
         else if (!TakeValue(arguments, i, "-o", "--output", options.Output)
-                 && !TakeValue(arguments, i, nullptr, "--legend", options.Legend))
+                 && !TakeValue(arguments, i, nullptr, "--legend", options.Legend)
+                 && !TakeValue(arguments, i, nullptr, "--paper", options.Paper))
             throw EUsageError{"unknown option " + argument};
     }
     if (options.Help || options.Version)
@@ -112,12 +154,19 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
         throw EUsageError{"no input file"};
     if (options.Inputs.size() > 1 && (options.Output || options.Legend))
         throw EUsageError{"-o and --legend take one input only"};
-    if (options.Workbook && options.Output == "-")
-        throw EUsageError{"a workbook needs a file, not standard output"};
-    if (options.Workbook && options.Output)
-        throw EUsageError{"--xlsx and -o both name the output; give one of them"};
+    const bool kindAsked = options.Kind != &DefaultTableKind();
+    if (kindAsked && options.Output == "-")
+        throw EUsageError{std::string("a ") + options.Kind->Noun + " needs a file, not standard output"};
+    if (kindAsked && options.Output)
+        throw EUsageError{"--" + std::string(options.Kind->Key()) + " and -o both name the output; give one of them"};
     if (options.Output == "-" && options.Legend == "-")
         throw EUsageError{"the table and the legend cannot both go to standard output"};
+    if (options.Paper || options.Chart.BlackAndWhite) {
+        if (!IsChart(options.Output ? KindOfName(*options.Output) : *options.Kind))
+            throw EUsageError{"--paper and --black-and-white are for charts (.pdf) only"};
+        if (options.Paper)
+            options.Chart.Paper = PaperNamed(*options.Paper);
+    }
     return options;
 }
 
@@ -175,14 +224,18 @@ private:
 
 // The table, or nothing for standard output, which is written at once.
 std::unique_ptr<TReplacementFile> WriteTableOutput(const TNumberedTable& table, const std::string& name,
-                                                   TPixCsvStreams& streams, const TExportProgress& progress)
+                                                   const TOptions& options, TPixCsvStreams& streams,
+                                                   const TExportProgress& progress)
 {
     if (name == "-") {
         if (!TCsvTableWriter().WriteTo(table, streams.StandardOutput, progress))
             throw ECancelled();
         return nullptr;
     }
-    std::unique_ptr<TReplacementFile> file = WriteTable(table, name, progress);
+    // The chart's writer with pixcsv's options for it.
+    const TChartTableWriter chart(options.Chart);
+    const TTableKind& kind = KindOfName(name);
+    std::unique_ptr<TReplacementFile> file = WriteTable(table, name, IsChart(kind) ? chart : kind.Writer, progress);
     if (!file)
         throw ECancelled();
     return file;
@@ -210,9 +263,8 @@ void Convert(const std::string& input, const TOptions& options, TPixCsvStreams& 
         throw ECancelled();
 
     const TNumberedTable table(bitmap, colours);
-    const std::string output =
-        options.Output.value_or(options.Workbook ? WorkbookFileName(input) : CsvFileName(input));
-    const auto tableFile = WriteTableOutput(table, output, streams, progress.Pass(1));
+    const std::string output = options.Output.value_or(NameOfKind(input, *options.Kind));
+    const auto tableFile = WriteTableOutput(table, output, options, streams, progress.Pass(1));
     const auto legendFile = options.Legend ? WriteLegendOutput(table, *options.Legend, streams) : nullptr;
     if (tableFile)
         tableFile->Commit();
@@ -249,7 +301,7 @@ int RunPixCsv(const std::vector<std::string>& arguments, TPixCsvStreams& streams
             streams.Err << "pixcsv: " << input << ": interrupted\n";
             return kPixCsvInterrupted;
         } catch (const std::exception& failure) {
-            streams.Err << "pixcsv: " << input << ": " << WithFullStop(FailureMessage(failure)) << '\n';
+            streams.Err << "pixcsv: " << input << ": " << FailureText(failure) << '\n';
             status = kPixCsvFailed;
         }
     }

@@ -5,20 +5,18 @@
 // a time.
 
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "app/core/WindowFlows.h"
 #include "app/core/WindowLayout.h"
 #include "app/core/WindowState.h"
-#include "colours/WorkbookExport.h"
 #include "controls/Density.h"
-#include "controls/Placement.h"
-#include "controls/PreviewPainter.h"
 #include "controls/TsAlphaImageList.h"
+#include "controls/WindowPainter.h"
 #include "graphics/PngGraphic.h"
 #include "resources/Pictures.h"
 
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -30,7 +28,7 @@
 // The page's side of a pass's progress (app/web/Bridge.js).
 extern "C" {
 void pixelizer_pass_begin(const char* label);
-void pixelizer_pass_report(double donePixels, double totalPixels);
+void pixelizer_pass_report(int step);
 void pixelizer_pass_end();
 }
 
@@ -58,18 +56,10 @@ public:
     // the table.
     bool Report(int64_t donePixels, int64_t totalPixels) override
     {
-        pixelizer_pass_report(static_cast<double>(donePixels), static_cast<double>(totalPixels));
+        pixelizer_pass_report(ProgressStep(donePixels, totalPixels));
         return true;
     }
 };
-
-// A length in CSS pixels as whole device pixels, as the Qt window takes
-// them: the allowance keeps an exact product that floating point puts a
-// hair below its integer from losing a pixel.
-int DeviceLength(int logical, double ratio)
-{
-    return static_cast<int>(std::floor(logical * ratio + 1e-9));
-}
 
 class TWebWindow final : public TWindowFrontEnd {
 public:
@@ -84,8 +74,9 @@ public:
 
     // The file the page's picker gave, or nothing when it was dismissed.
     std::optional<std::string> ChosenPicture;
-    // The type chosen beside the save button.
-    bool WorkbookChosen = false;
+    // The kind of table chosen beside the save button, by its place in the
+    // list.
+    std::size_t ChosenKind = 0;
 
     std::optional<std::string> RunOpenDialog() override { return ChosenPicture; }
 
@@ -93,7 +84,7 @@ public:
     // folder or one the user picks there.
     std::optional<std::string> RunSaveDialog(const std::string&, const std::string& fileName) override
     {
-        return WorkbookChosen ? WorkbookFileName(fileName) : fileName;
+        return NameOfKind(fileName, TableKinds()[ChosenKind]);
     }
 
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override
@@ -103,50 +94,29 @@ public:
 
     TPNGGraphic& WorkBitmap() override { return fPicture; }
 
+    int ButtonPictureCount() const { return fButtonPictures.Count(); }
+
     // True once after every change of the work bitmap: the preview is then
     // painted again.
     bool TakePictureChange() { return std::exchange(fPictureChanged, false); }
 
-    // The preview as the Qt window paints it on a client of the given CSS
-    // size: the placement in CSS pixels, painted at device pixels over the
-    // background.
+    // The preview on a client of the given CSS size, its CSS pixels the
+    // desktop windows' logical ones.
     const TCanvasPicture& PaintPreview(int clientWidth, int clientHeight, double ratio)
     {
-        const TPlacementSize placement = PlacementSize(fPicture.Width(), fPicture.Height(), clientWidth, clientHeight);
-        TBitmap32 target = Background(DeviceLength(placement.Width, ratio), DeviceLength(placement.Height, ratio));
-        PaintPreviewPicture(fPicture, target);
-        return Shown(target);
+        return Shown(PaintedPreview(fPicture, clientWidth, clientHeight, ratio, fBackground));
     }
 
-    // A button's picture at the density of the device pixel ratio,
-    // composited over the background.
+    // A button's picture at the density of the device pixel ratio, on a
+    // canvas of the picture's size.
     const TCanvasPicture& PaintButton(int index, double ratio)
     {
-        const int density = static_cast<int>(std::lround(kDesignDensity * ratio));
+        const int density = DensityOfRatio(ratio);
         const TPictureSize size = fButtonPictures.PictureSizeAt(density);
-        TBitmap32 target = Background(size.Width, size.Height);
-        TBitmap32 picture(size.Width, size.Height);
-        if (fButtonPictures.GetBitmap32(index, picture))
-            CompositeStraightAlpha(target, picture);
-        return Shown(target);
+        return Shown(PaintedButton(fButtonPictures, index, density, size.Width, size.Height, fBackground));
     }
 
 private:
-    TBitmap32 Background(int width, int height) const
-    {
-        TBitmap32 picture(width, height);
-        for (int y = 0; y < picture.Height(); ++y) {
-            uint8_t* pixel = picture.Row(y);
-            for (int x = 0; x < picture.Width(); ++x, pixel += 4) {
-                pixel[kRed] = static_cast<uint8_t>(fBackground);
-                pixel[kGreen] = static_cast<uint8_t>(fBackground >> 8);
-                pixel[kBlue] = static_cast<uint8_t>(fBackground >> 16);
-                pixel[kAlpha] = 255;
-            }
-        }
-        return picture;
-    }
-
     const TCanvasPicture& Shown(const TBitmap32& picture)
     {
         fShownBytes.resize(static_cast<std::size_t>(picture.Width()) * picture.Height() * 4);
@@ -184,7 +154,7 @@ const char* Handled(Flow flow)
         flow();
         return nullptr;
     } catch (const std::exception& failure) {
-        gFailure = WithFullStop(FailureMessage(failure));
+        gFailure = FailureText(failure);
         return gFailure.c_str();
     }
 }
@@ -215,6 +185,17 @@ std::string Quoted(const std::string& text)
     return quoted + '"';
 }
 
+// The kinds of table as the page's choice lists them, in the list's order:
+// the key and the type's label of each.
+std::string Kinds()
+{
+    std::string kinds;
+    for (const TTableKind& kind : TableKinds())
+        kinds += std::string(kinds.empty() ? "[" : ",") + "{\"key\":" + Quoted(std::string(kind.Key()))
+            + ",\"label\":" + Quoted(FileTypeLabel(kind.FileType())) + "}";
+    return kinds + "]";
+}
+
 } // namespace
 
 } // namespace pix
@@ -231,14 +212,16 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_create(int32_t backgroundColour, cons
     gWindow = std::make_unique<TWebWindow>(backgroundColour);
     static std::string texts;
     texts = "{\"caption\":" + Quoted(kWindowCaption) + ",\"title\":" + Quoted(ApplicationTitle(programFile))
-        + ",\"openFilter\":" + Quoted(kOpenDialogFilter) + ",\"saveFilter\":" + Quoted(kSaveDialogFilter)
-        + ",\"workbookFilter\":" + Quoted(kWorkbookDialogFilter) + ",\"cancel\":" + Quoted(kCancelButton)
+        + ",\"pictureExtension\":" + Quoted(PictureFileType().Pattern.substr(1)) + ",\"kinds\":" + Kinds()
+        + ",\"fileTypeLabel\":" + Quoted(kFileTypeLabel) + ",\"cancel\":" + Quoted(kCancelButton)
+        + ",\"ok\":" + Quoted(kOkButton)
         + ",\"loadName\":" + Quoted(kLoadButtonName) + ",\"loadDescription\":" + Quoted(kLoadButtonDescription)
         + ",\"saveName\":" + Quoted(kSaveButtonName) + ",\"saveDescription\":" + Quoted(kSaveButtonDescription)
         + ",\"previewName\":" + Quoted(kPreviewName) + ",\"previewDescription\":" + Quoted(kPreviewDescription)
         + ",\"client\":[" + std::to_string(kClientWidth) + "," + std::to_string(kClientHeight) + "]"
         + ",\"frame\":" + Bounds(kShape1Bounds) + ",\"preview\":" + Bounds(kImage1Bounds)
         + ",\"load\":" + Button(kLoadButton) + ",\"save\":" + Button(kSaveButton)
+        + ",\"buttonPictures\":" + std::to_string(gWindow->ButtonPictureCount())
         + ",\"progressDelayMs\":" + std::to_string(kProgressDelayMs)
         + ",\"progressSteps\":" + std::to_string(kProgressSteps) + "}";
     return texts.c_str();
@@ -253,11 +236,12 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_load(const char* chosen)
     return Handled([] { RunLoadFlow(*gWindow); });
 }
 
-// The save button with the type chosen beside it. The failure text, or null.
-EMSCRIPTEN_KEEPALIVE const char* pixelizer_save(int workbook)
+// The save button with the kind of table chosen beside it, by its place in
+// the list of kinds. The failure text, or null.
+EMSCRIPTEN_KEEPALIVE const char* pixelizer_save(int kind)
 {
     using namespace pix;
-    gWindow->WorkbookChosen = workbook != 0;
+    gWindow->ChosenKind = kind >= 0 && static_cast<std::size_t>(kind) < TableKinds().size() ? kind : 0;
     return Handled([] { RunExportFlow(*gWindow); });
 }
 

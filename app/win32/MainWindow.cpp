@@ -1,12 +1,12 @@
 #include "app/win32/MainWindow.h"
 
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "app/core/WindowState.h"
 #include "app/win32/GdiOwners.h"
 #include "app/win32/PassProgress.h"
 #include "controls/Density.h"
-#include "controls/Placement.h"
-#include "controls/PreviewPainter.h"
+#include "controls/WindowPainter.h"
 #include "controls/win32/DevicePixels.h"
 #include "platform/Utf16.h"
 #include "resources/Pictures.h"
@@ -14,8 +14,6 @@
 #include <dlgs.h>
 #include <windowsx.h>
 
-#include <array>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -61,32 +59,29 @@ RECT WindowRectForClient(int width, int height, int density)
     return rectangle;
 }
 
-// "Description|pattern" as the dialogs take it: pairs of strings ended by
-// an empty one.
-std::wstring DialogFilter(const char* filter)
+// File types as the dialogs take them: a description and a pattern for
+// each, every string ended by a null and the list by one more.
+std::wstring DialogFilter(const std::vector<TFileType>& types)
 {
-    std::wstring pairs = WideFromUtf8(filter);
-    for (wchar_t& character : pairs)
-        if (character == L'|')
-            character = L'\0';
-    return pairs + std::wstring(2, L'\0');
+    std::wstring filter;
+    for (const TFileType& type : types)
+        filter += WideFromUtf8(type.Description) + L'\0' + WideFromUtf8(type.Pattern) + L'\0';
+    return filter + L'\0';
 }
 
-// "*.csv" as the dialog takes a default extension, without "*.".
-std::wstring DefaultExtension(const char* extension)
+// The save dialog's types, one per kind of table, in the list's order.
+std::vector<TFileType> SaveFileTypes()
 {
-    std::wstring wide = WideFromUtf8(extension);
-    return wide.substr(wide.find_first_not_of(L"*."));
+    std::vector<TFileType> types;
+    for (const TTableKind& kind : TableKinds())
+        types.push_back(kind.FileType());
+    return types;
 }
 
-// The extensions of the save dialog's file types, in the order of its list.
-const std::array<std::wstring, 2>& SaveTypeExtensions()
+// A kind's extension as the dialog takes a default extension, without ".".
+std::wstring DefaultExtension(const TTableKind& kind)
 {
-    static const std::array<std::wstring, 2> extensions = {
-        DefaultExtension(kSaveDialogDefaultExtension),
-        DefaultExtension(std::strchr(kWorkbookDialogFilter, '|') + 1),
-    };
-    return extensions;
+    return WideFromUtf8(std::string(kind.Key()));
 }
 
 // The save dialog's file type and name go together: choosing another type
@@ -100,9 +95,9 @@ UINT_PTR CALLBACK FollowFileType(HWND hook, UINT message, WPARAM, LPARAM paramet
     if (notification->hdr.code != CDN_TYPECHANGE)
         return 0;
     const std::size_t type = notification->lpOFN->nFilterIndex;
-    if (type < 1 || type > SaveTypeExtensions().size())
+    if (type < 1 || type > TableKinds().size())
         return 0;
-    const std::wstring& extension = SaveTypeExtensions()[type - 1];
+    const std::wstring extension = DefaultExtension(TableKinds()[type - 1]);
     const HWND dialog = GetParent(hook);
     SendMessageW(dialog, CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(extension.c_str()));
     std::vector<wchar_t> spec(kFileNameCapacity, L'\0');
@@ -145,9 +140,9 @@ std::string ProgramFileName()
 
 } // namespace
 
-void ShowErrorBox(HWND owner, const std::string& message)
+void ShowErrorBox(HWND owner, const std::exception& failure)
 {
-    MessageBoxW(owner, WideFromUtf8(WithFullStop(message)).c_str(),
+    MessageBoxW(owner, WideFromUtf8(FailureText(failure)).c_str(),
                 WideFromUtf8(ApplicationTitle(ProgramFileName())).c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -227,7 +222,7 @@ void TForm1::sImageMouseLeave(TsImage& Sender)
 std::optional<std::string> TForm1::RunOpenDialog()
 {
     const std::wstring title = WideFromUtf8(kOpenDialogTitle);
-    const std::wstring filter = DialogFilter(kOpenDialogFilter);
+    const std::wstring filter = DialogFilter({PictureFileType()});
     std::vector<wchar_t> name = NameBuffer(fOpenFileName);
     OPENFILENAMEW dialog{};
     dialog.hwndOwner = fHandle;
@@ -241,9 +236,9 @@ std::optional<std::string> TForm1::RunOpenDialog()
 
 std::optional<std::string> TForm1::RunSaveDialog(const std::string& folder, const std::string& fileName)
 {
-    // The CSV first and chosen, the workbook second.
-    const std::wstring filter = DialogFilter((std::string(kSaveDialogFilter) + "|" + kWorkbookDialogFilter).c_str());
-    const std::wstring extension = DefaultExtension(kSaveDialogDefaultExtension);
+    // Every export starts from the default kind, the first type.
+    const std::wstring filter = DialogFilter(SaveFileTypes());
+    const std::wstring extension = DefaultExtension(DefaultTableKind());
     const std::wstring initialFolder = WideFromUtf8(folder);
     std::vector<wchar_t> name = NameBuffer(WideFromUtf8(fileName));
     OPENFILENAMEW dialog{};
@@ -328,7 +323,8 @@ void TForm1::PlaceOnMonitor()
 
 void TForm1::Paint(HDC dc)
 {
-    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    // A colour reference is a colour value: red + 256 green + 65536 blue.
+    const auto background = static_cast<int32_t>(GetSysColor(COLOR_BTNFACE));
     RECT client{};
     GetClientRect(fHandle, &client);
 
@@ -344,22 +340,14 @@ void TForm1::Paint(HDC dc)
     DrawOutline(memory, DeviceRect(kShape1Bounds), pen);
 
     const RECT preview = DeviceRect(kImage1Bounds);
-    const TPlacementSize placement =
-        PlacementSize(Image1Picture.Width(), Image1Picture.Height(), kImage1Bounds.Width, kImage1Bounds.Height);
-    TBitmap32 picture =
-        FilledPicture(ScaledLength(placement.Width, fDensity), ScaledLength(placement.Height, fDensity), background);
-    if (!picture.Empty()) {
-        PaintPreviewPicture(Image1Picture, picture);
-        DrawDevicePixels(memory, preview.left, preview.top, picture);
-    }
+    const TBitmap32 picture = PaintedPreview(Image1Picture, kImage1Bounds.Width, kImage1Bounds.Height,
+                                             static_cast<double>(fDensity) / kDesignDensity, background);
+    DrawDevicePixels(memory, preview.left, preview.top, picture);
 
-    const TPictureSize buttonPicture = sAlphaImageList->PictureSizeAt(fDensity);
     for (const TsImage* button : {&sImage1, &sImage2}) {
         const RECT bounds = DeviceRect(button->Bounds);
-        TBitmap32 cache = FilledPicture(bounds.right - bounds.left, bounds.bottom - bounds.top, background);
-        TBitmap32 image(buttonPicture.Width, buttonPicture.Height);
-        if (sAlphaImageList->GetBitmap32(button->ImageIndex, image, 0))
-            CompositeStraightAlpha(cache, image);
+        const TBitmap32 cache = PaintedButton(*sAlphaImageList, button->ImageIndex, fDensity,
+                                              bounds.right - bounds.left, bounds.bottom - bounds.top, background);
         DrawDevicePixels(memory, bounds.left, bounds.top, cache);
     }
 
@@ -381,7 +369,7 @@ LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wPara
     try {
         return form->Dispatch(message, wParam, lParam);
     } catch (const std::exception& failure) {
-        ShowErrorBox(window, FailureMessage(failure));
+        ShowErrorBox(window, failure);
         return 0;
     }
 }

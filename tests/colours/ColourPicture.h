@@ -1,10 +1,17 @@
 #pragma once
 
+#include "colours/ColorTable.h"
+#include "colours/NumberedTable.h"
+#include "colours/Numbering.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PngGraphic.h"
 #include "png/ByteSource.h"
 #include "png/PngImage.h"
 #include "tests/support/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace pix::testing {
 
@@ -42,6 +49,22 @@ inline TPNGGraphic DecodedPicture(const TSampleImage& samples, const std::vector
     TPNGGraphic bitmap;
     bitmap.Assign(image);
     return bitmap;
+}
+
+// The message a writer's CheckLimits gives, as an ELimit, for a cycling
+// picture; empty when the picture fits.
+template <class ELimit>
+std::string LimitMessage(const TTableWriter& writer, int width, int height, int colours)
+{
+    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
+    TColorTable table;
+    EXPECT_TRUE(NumberColours(bitmap, table));
+    try {
+        writer.CheckLimits(TNumberedTable(bitmap, table));
+    } catch (const ELimit& limit) {
+        return limit.what();
+    }
+    return {};
 }
 
 } // namespace pix::testing

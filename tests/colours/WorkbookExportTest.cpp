@@ -1,6 +1,7 @@
-// The workbook writer's own rules: which names ask for it, what it refuses
-// before writing, the digits' colour. What the workbook holds is read back
-// by an independent reader in tests/workbook.
+// The workbook writer's own rules: what it refuses before writing, its
+// progress and cancel through the package's assembly. What
+// the workbook holds is read back by an independent reader in
+// tests/workbook; the digits' colour is tests/colours/DigitContrastTest.cpp's.
 
 #include "colours/ColorTable.h"
 #include "colours/Numbering.h"
@@ -21,30 +22,9 @@
 namespace pix {
 namespace {
 
-using testing::CyclingPicture;
-
-// The message CheckLimits gives for a picture, empty when it fits.
 std::string LimitMessage(int width, int height, int colours)
 {
-    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
-    TColorTable table;
-    EXPECT_TRUE(NumberColours(bitmap, table));
-    try {
-        TWorkbookTableWriter().CheckLimits(TNumberedTable(bitmap, table));
-    } catch (const EWorkbookLimit& limit) {
-        return limit.what();
-    }
-    return {};
-}
-
-TEST(WorkbookNames, TheExtensionDecidesInAnyCase)
-{
-    for (const char* name : {"a.xlsx", "a.XLSX", "dir.csv/a.Xlsx", ".xlsx"})
-        EXPECT_TRUE(IsWorkbookName(name)) << name;
-    for (const char* name : {"a.csv", "a.xlsx.csv", "xlsx", "a.xls", "a.xlsx "})
-        EXPECT_FALSE(IsWorkbookName(name)) << name;
-    EXPECT_EQ(WorkbookFileName("my.pics/cat.png"), "my.pics/cat.xlsx");
-    EXPECT_EQ(WorkbookFileName("cat"), "cat.xlsx");
+    return testing::LimitMessage<EWorkbookLimit>(TWorkbookTableWriter(), width, height, colours);
 }
 
 TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)
@@ -64,7 +44,7 @@ TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)
 TEST(WorkbookSave, ReportsAndCancelsWhileThePackageIsPutTogether)
 {
     const testing::TTempFolder folder("pix-workbook-cancel");
-    const TPNGGraphic bitmap = CyclingPicture(300, 200, 500);
+    const TPNGGraphic bitmap = testing::CyclingPicture(300, 200, 500);
     TColorTable table;
     ASSERT_TRUE(NumberColours(bitmap, table));
     const TNumberedTable numbered(bitmap, table);
@@ -100,16 +80,6 @@ TEST(WorkbookSave, ReportsAndCancelsWhileThePackageIsPutTogether)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         left.push_back(testing::Utf8(entry.path().filename()));
     EXPECT_EQ(left, std::vector<std::string>{"whole.xlsx"});
-}
-
-// Pinned where the two contrast ratios cross: grey 117 is just darker than
-// the luminance at which black and white digits contrast alike.
-TEST(WorkbookDigits, WhiteOrBlackWhicheverContrastsMore)
-{
-    for (const int32_t dark : {0x000000, 0x757575, 0xFF0000, 0x800080})
-        EXPECT_TRUE(WhiteDigitsOn(dark)) << std::hex << dark;
-    for (const int32_t light : {0xFFFFFF, 0x767676, 0x0000FF, 0x00FF00, 0xFFFF00})
-        EXPECT_FALSE(WhiteDigitsOn(light)) << std::hex << light;
 }
 
 } // namespace

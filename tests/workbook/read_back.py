@@ -9,29 +9,19 @@ for both kinds.
 usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
 """
 
-import collections
-import concurrent.futures
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import zipfile
 
 import openpyxl
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from reading_back import outcomes, pixel_counts, report  # noqa: E402
+
 DIGIT_PIXELS = 7
 MARGIN_PIXELS = 5
-
-
-def pictures(paths):
-    for path in paths:
-        if os.path.isdir(path):
-            for name in sorted(os.listdir(path)):
-                if name.lower().endswith(".png"):
-                    yield os.path.join(path, name)
-        else:
-            yield path
 
 
 def run(pixcsv, *arguments):
@@ -76,8 +66,8 @@ def check(pixcsv, picture, folder):
     with open(key_path, "rb") as f:
         key = [line.split(b";") for line in f.read().split(b"\r\n")[:-1]]
     colours = [k[1].decode()[1:] for k in key]
-    counts = collections.Counter(number for row in rows for number in row)
-    assert [int(k[2]) for k in key] == [counts[number] for number in range(1, len(key) + 1)], "key counts"
+    counts = pixel_counts(rows, len(key))
+    assert [int(k[2]) for k in key] == counts, "key counts"
 
     book = openpyxl.load_workbook(book_path)
     assert book.sheetnames == ["Таблиця", "Кольори"], book.sheetnames
@@ -96,7 +86,7 @@ def check(pixcsv, picture, folder):
     assert legend.max_row == len(key) + 1
     for number, line in enumerate(key, start=1):
         cells = legend[number + 1]
-        assert [cells[0].value, cells[2].value, cells[3].value] == [number, line[1].decode(), counts[number]], number
+        assert [cells[0].value, cells[2].value, cells[3].value] == [number, line[1].decode(), counts[number - 1]], number
         assert cells[1].value is None and cells[1].fill.fgColor.rgb == "FF" + colours[number - 1], number
     assert legend.print_title_rows == "$1:$1"
 
@@ -115,27 +105,9 @@ def check(pixcsv, picture, folder):
     return "checked"
 
 
-# Memory-backed where the machine has it: every output is flushed to disk.
-SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
-
-
-def outcome_of(pixcsv, picture):
-    with tempfile.TemporaryDirectory(prefix="pix-read-back-", dir=SCRATCH) as folder:
-        try:
-            return check(pixcsv, picture, folder)
-        except AssertionError as failure:
-            print(f"{picture}: {failure}")
-            return "wrong"
-
-
 def main():
     pixcsv, paths = sys.argv[1], sys.argv[2:]
-    outcomes = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for outcome in pool.map(lambda picture: outcome_of(pixcsv, picture), pictures(paths)):
-            outcomes[outcome] = outcomes.get(outcome, 0) + 1
-    print(", ".join(f"{count} {outcome}" for outcome, count in sorted(outcomes.items())))
-    return 1 if "wrong" in outcomes or "checked" not in outcomes else 0
+    return report(outcomes(lambda picture, folder: check(pixcsv, picture, folder), paths))
 
 
 if __name__ == "__main__":

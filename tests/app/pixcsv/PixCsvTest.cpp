@@ -1,4 +1,6 @@
 #include "tests/app/pixcsv/PixCsvFixture.h"
+
+#include "app/core/TableKinds.h"
 #include "tests/support/SystemTexts.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,20 @@ TEST_F(PixCsvTest, WorkbookFollowsTheOutputsExtension)
               SortedNames({"example.png", "example.xlsx", "named.XLSX", "second.png", "second.xlsx"}));
 }
 
+// Every kind of the list but the default has an option that derives the
+// name, and an output name with its extension asks for it.
+TEST_F(PixCsvTest, EveryKindOfTableHasItsOptionAndItsExtension)
+{
+    for (const TTableKind& kind : TableKinds().subspan(1)) {
+        const std::string option = "--" + std::string(kind.Key());
+        EXPECT_EQ(Run({option, In("example.png")}), kPixCsvDone) << option;
+        EXPECT_EQ(Run({"-o", In(std::string("named") + kind.Extension), In("example.png")}), kPixCsvDone) << option;
+        const std::string derived = ReadFile(fFolder / NameOfKind("example.png", kind));
+        EXPECT_NE(derived, kExampleCsv) << option;
+        EXPECT_TRUE(derived == ReadFile(fFolder / (std::string("named") + kind.Extension))) << option;
+    }
+}
+
 TEST_F(PixCsvTest, PictureBeyondAWorkbooksLimitsFailsBeforeAnythingIsWritten)
 {
     WriteFile(fFolder / "wide.png", EncodePng(TSampleImage{16385, 1, 8, 0, std::vector<uint16_t>(16385)}, false));
@@ -133,12 +149,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixCsvUsageTest,
                                 "the table and the legend cannot both go to standard output"},
                       UsageCase{{"--xlsx", "-o", "-", "a.png"}, "a workbook needs a file, not standard output"},
                       UsageCase{{"--xlsx", "-o", "t.xlsx", "a.png"},
-                                "--xlsx and -o both name the output; give one of them"}));
+                                "--xlsx and -o both name the output; give one of them"},
+                      UsageCase{{"--paper", "A4", "a.png"}, "--paper and --black-and-white are for charts (.pdf) only"},
+                      UsageCase{{"--black-and-white", "-o", "t.xlsx", "a.png"},
+                                "--paper and --black-and-white are for charts (.pdf) only"},
+                      UsageCase{{"--pdf", "--paper", "A5", "a.png"}, "--paper takes A4 or Letter"}));
 
 TEST_F(PixCsvTest, HelpAndVersionGoToStandardOutput)
 {
     EXPECT_EQ(Run({"--help"}), kPixCsvDone);
-    EXPECT_EQ(fOut.str().rfind("usage: pixcsv [-o OUTPUT | --xlsx]", 0), 0u);
+    EXPECT_EQ(fOut.str().rfind("usage: pixcsv [-o OUTPUT | --xlsx | --pdf]", 0), 0u);
     EXPECT_EQ(Run({"--version"}), kPixCsvDone);
     EXPECT_EQ(fOut.str(), "pixcsv " PIXELIZER_VERSION "\n");
 }
