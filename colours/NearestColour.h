@@ -1,0 +1,74 @@
+#pragma once
+
+#include "colours/Cielab.h"
+
+#include <vector>
+
+namespace pix {
+
+// The entry of a fixed list of CIELAB colours with the smallest CIEDE2000
+// difference to a given colour; of equal differences, the one that comes
+// first in the list. Exact, not approximate: an entry is passed over only
+// when a lower bound of its difference is already above the best found.
+//
+// The bound, for a colour x and an entry p, in the formula's own terms:
+//   ΔE² = (ΔL'/SL)² + A² + B² + RT·A·B,  A = ΔC'/SC,  B = ΔH'/SH.
+// 1. |RT| <= ρ = RC |sin 2Δθ|, so A² + B² + RT·A·B >= (1 - ρ/2)(A² + B²).
+//    |sin 2Δθ| <= sin 60° always; when both b >= 0 the primed hues lie in
+//    [0°, 180°], so does their mean, and Δθ = 30° exp(-((H̄' - 275°)/25°)²)
+//    is below 2e-5°; when both b < 0 the primed hues lie between the hue
+//    and the a axis of its quadrant (a' = (1 + G) a only moves a hue
+//    towards that axis), which bounds H̄' - 275°.
+// 2. ΔC'² + ΔH'² = (a'x - a'p)² + (bx - bp)² = (1 + G)² Δa² + Δb² =: D²,
+//    and |ΔC'| <= |Cx - Cp| + G max(Cx, Cp) =: X, since C <= C' <= (1 + G) C.
+//    SH <= SC (T <= 1.573 < 3), so A² + B² >= (D² - min(X², D²)) / SH²
+//    + min(X², D²) / SC² with SH and SC at their largest.
+// 3. G falls as the mean chroma C̄ grows, and C̄' <= (1 + G) C̄; RC, SC and
+//    SH grow with C̄'. Per quarter step of C̄ a table holds each at the end
+//    of the step that makes the bound smaller.
+// 4. SL = 1 + 0.015 u² / sqrt(20 + u²) <= 1 + 0.015 |u|, u = L̄ - 50.
+// The entries are kept in a k-d tree of boxes in L, a and b. For a box the
+// same bound holds with ΔL, Δa and Δb at their smallest over the box, SL at
+// its largest, (1 + G)² >= 1, SH <= SC and RC, SC at the box's largest
+// chroma, so whole boxes are passed over. Bounds prune only beyond a
+// relative margin that covers the rounding of both sides.
+class TNearestColour {
+public:
+    explicit TNearestColour(const std::vector<TLab>& entries);
+
+    // The index of the nearest entry, -1 when there are none. hint, when
+    // not -1, is an index to measure first, such as the answer for a
+    // similar colour: the search prunes more the nearer it starts.
+    int Nearest(const TLab& colour, int hint = -1) const;
+    int Size() const { return static_cast<int>(fEntries.size()); }
+
+private:
+    struct TEntry {
+        TLab lab;
+        double chroma;
+        // where the primed hue can lie, for b < 0
+        double hueLow;
+        double hueHigh;
+        int index;
+    };
+    // A box of the tree: entries [begin, end) of fEntries; a leaf, or two
+    // children at children and children + 1.
+    struct TNode {
+        double low[3];
+        double high[3];
+        double largestChroma;
+        int begin;
+        int end;
+        int children; // -1 for a leaf
+    };
+    static TEntry EntryOf(const TLab& lab, int index);
+    static double LowerBound(const TEntry& colour, const TEntry& entry);
+    static double LowerBound(const TEntry& colour, const TNode& node);
+    void Build(int self, int begin, int end);
+
+    std::vector<TEntry> fEntries; // in the order of the tree's leaves
+    std::vector<TNode> fNodes;    // the root first
+    std::vector<int> fPositionOf; // where each index is in fEntries
+};
+
+} // namespace pix
