@@ -1,0 +1,262 @@
+// Choosing N colours for a picture, per distinct colour:
+//   distinct colours --Lab, pooled into 6-bit cells when very many--> points
+//   --median cut--> N boxes --k-means steps--> N centres --rounded--> sRGB
+// Every sum runs in a fixed order and every sort has a total order, so the
+// result does not depend on the standard library's sorting.
+
+#include "colours/PaletteChoice.h"
+
+#include "colours/NearestColour.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace pix {
+
+namespace {
+
+// More distinct colours than this are pooled by the top 6 bits of each
+// channel (at most 2^18 cells), which keeps the k-means steps short for
+// photos with millions of colours; fewer are used as they are.
+constexpr std::size_t kMostPoints = 1 << 17;
+constexpr int kMeansSteps = 12;
+
+struct TPoint {
+    TLab lab;
+    double weight;
+    int32_t key; // a colour value or a cell, for a total order
+};
+
+double Value(const TPoint& point, int axis)
+{
+    return axis == 0 ? point.lab.L : axis == 1 ? point.lab.a : point.lab.b;
+}
+
+double SquaredDistance(const TLab& x, const TLab& y)
+{
+    return (x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
+}
+
+std::vector<TPoint> PointsOf(const std::vector<TWeightedColour>& colours)
+{
+    std::vector<TPoint> points;
+    if (colours.size() <= kMostPoints) {
+        points.reserve(colours.size());
+        for (const TWeightedColour& colour : colours)
+            points.push_back({LabOfColour(colour.colour), static_cast<double>(colour.pixels), colour.colour});
+        return points;
+    }
+    constexpr int kCells = 1 << 18;
+    std::vector<std::array<double, 4>> sums(kCells); // weight, weighted L, a, b
+    for (const TWeightedColour& colour : colours) {
+        const int32_t cell = (colour.colour >> 2 & 0x3F) | (colour.colour >> 10 & 0x3F) << 6 | (colour.colour >> 18 & 0x3F) << 12;
+        const TLab lab = LabOfColour(colour.colour);
+        const double weight = static_cast<double>(colour.pixels);
+        auto& sum = sums[static_cast<std::size_t>(cell)];
+        sum[0] += weight;
+        sum[1] += weight * lab.L;
+        sum[2] += weight * lab.a;
+        sum[3] += weight * lab.b;
+    }
+    for (int32_t cell = 0; cell < kCells; ++cell) {
+        const auto& sum = sums[static_cast<std::size_t>(cell)];
+        if (sum[0] > 0)
+            points.push_back({{sum[1] / sum[0], sum[2] / sum[0], sum[3] / sum[0]}, sum[0], cell});
+    }
+    return points;
+}
+
+// Weighted sums of a run of points: what a box's mean and squared error
+// come from.
+struct TSums {
+    double weight = 0;
+    double first[3] = {0, 0, 0};
+    double second = 0; // weighted |x|²
+
+    void Add(const TPoint& p)
+    {
+        weight += p.weight;
+        first[0] += p.weight * p.lab.L;
+        first[1] += p.weight * p.lab.a;
+        first[2] += p.weight * p.lab.b;
+        second += p.weight * (p.lab.L * p.lab.L + p.lab.a * p.lab.a + p.lab.b * p.lab.b);
+    }
+    double Error() const
+    {
+        return second - (first[0] * first[0] + first[1] * first[1] + first[2] * first[2]) / weight;
+    }
+    TLab Mean() const { return {first[0] / weight, first[1] / weight, first[2] / weight}; }
+};
+
+struct TBox {
+    int begin;
+    int end;
+    double error;
+};
+
+TSums SumsOf(const std::vector<TPoint>& points, int begin, int end)
+{
+    TSums sums;
+    for (int i = begin; i < end; ++i)
+        sums.Add(points[static_cast<std::size_t>(i)]);
+    return sums;
+}
+
+// Splits box's points along the axis of largest weighted spread where the
+// halves' squared error is least; returns the split position.
+int SplitBox(std::vector<TPoint>& points, const TBox& box)
+{
+    const TSums sums = SumsOf(points, box.begin, box.end);
+    const TLab mean = sums.Mean();
+    double spread[3] = {0, 0, 0};
+    for (int i = box.begin; i < box.end; ++i) {
+        const TPoint& p = points[static_cast<std::size_t>(i)];
+        spread[0] += p.weight * (p.lab.L - mean.L) * (p.lab.L - mean.L);
+        spread[1] += p.weight * (p.lab.a - mean.a) * (p.lab.a - mean.a);
+        spread[2] += p.weight * (p.lab.b - mean.b) * (p.lab.b - mean.b);
+    }
+    const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : spread[1] >= spread[2] ? 1 : 2;
+    std::sort(points.begin() + box.begin, points.begin() + box.end, [axis](const TPoint& x, const TPoint& y) {
+        return Value(x, axis) < Value(y, axis) || (Value(x, axis) == Value(y, axis) && x.key < y.key);
+    });
+    TSums left;
+    int best = box.begin + 1;
+    double bestError = -1;
+    for (int i = box.begin; i + 1 < box.end; ++i) {
+        left.Add(points[static_cast<std::size_t>(i)]);
+        TSums right;
+        right.weight = sums.weight - left.weight;
+        for (int d = 0; d < 3; ++d)
+            right.first[d] = sums.first[d] - left.first[d];
+        right.second = sums.second - left.second;
+        if (right.weight <= 0)
+            break;
+        const double error = left.Error() + right.Error();
+        if (bestError < 0 || error < bestError) {
+            bestError = error;
+            best = i + 1;
+        }
+    }
+    return best;
+}
+
+std::vector<TLab> MedianCut(std::vector<TPoint>& points, int count)
+{
+    std::vector<TBox> boxes{{0, static_cast<int>(points.size()), SumsOf(points, 0, static_cast<int>(points.size())).Error()}};
+    while (static_cast<int>(boxes.size()) < count) {
+        int widest = -1;
+        for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+            const TBox& box = boxes[static_cast<std::size_t>(i)];
+            if (box.end - box.begin > 1 && box.error > 0
+                && (widest < 0 || box.error > boxes[static_cast<std::size_t>(widest)].error))
+                widest = i;
+        }
+        if (widest < 0)
+            break;
+        const TBox box = boxes[static_cast<std::size_t>(widest)];
+        const int split = SplitBox(points, box);
+        boxes[static_cast<std::size_t>(widest)] = {box.begin, split, SumsOf(points, box.begin, split).Error()};
+        boxes.push_back({split, box.end, SumsOf(points, split, box.end).Error()});
+    }
+    std::vector<TLab> centres;
+    for (const TBox& box : boxes)
+        centres.push_back(SumsOf(points, box.begin, box.end).Mean());
+    return centres;
+}
+
+// The nearest centre of each point: the previous one is kept while it is
+// within half the distance to its own nearest other centre (then no other
+// centre can be nearer), otherwise every centre is measured.
+class TAssignment {
+public:
+    void Assign(const std::vector<TPoint>& points, const std::vector<TLab>& centres)
+    {
+        const std::size_t k = centres.size();
+        std::vector<double> quarterGap(k, 1e300); // (half the distance to the nearest other centre)²
+        for (std::size_t i = 0; i < k; ++i)
+            for (std::size_t j = 0; j < k; ++j)
+                if (i != j)
+                    quarterGap[i] = std::min(quarterGap[i], 0.25 * SquaredDistance(centres[i], centres[j]));
+        fOf.resize(points.size(), -1);
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            int& of = fOf[p];
+            if (of >= 0 && SquaredDistance(points[p].lab, centres[static_cast<std::size_t>(of)]) < quarterGap[static_cast<std::size_t>(of)])
+                continue;
+            double best = 1e300;
+            for (std::size_t c = 0; c < k; ++c) {
+                const double d = SquaredDistance(points[p].lab, centres[c]);
+                if (d < best) {
+                    best = d;
+                    of = static_cast<int>(c);
+                }
+            }
+        }
+    }
+    const std::vector<int>& Of() const { return fOf; }
+
+private:
+    std::vector<int> fOf;
+};
+
+// Fixed k-means steps from the median cut's centres; moveCentre(centre)
+// may move each new centre before the next step.
+template <class TMove>
+std::vector<TLab> KMeans(const std::vector<TPoint>& points, std::vector<TLab> centres, TMove moveCentre)
+{
+    TAssignment assignment;
+    for (int step = 0; step < kMeansSteps; ++step) {
+        assignment.Assign(points, centres);
+        std::vector<TSums> sums(centres.size());
+        for (std::size_t p = 0; p < points.size(); ++p)
+            sums[static_cast<std::size_t>(assignment.Of()[p])].Add(points[p]);
+        for (std::size_t c = 0; c < centres.size(); ++c)
+            if (sums[c].weight > 0)
+                centres[c] = moveCentre(sums[c].Mean());
+    }
+    return centres;
+}
+
+} // namespace
+
+std::vector<int32_t> ChooseColours(const std::vector<TWeightedColour>& colours, int count)
+{
+    std::vector<int32_t> chosen;
+    if (static_cast<int>(colours.size()) <= count) {
+        for (const TWeightedColour& colour : colours)
+            chosen.push_back(colour.colour);
+        return chosen;
+    }
+    std::vector<TPoint> points = PointsOf(colours);
+    const std::vector<TLab> centres = KMeans(points, MedianCut(points, count), [](const TLab& mean) { return mean; });
+    for (const TLab& centre : centres) {
+        const int32_t colour = ColourOfLab(centre);
+        if (std::find(chosen.begin(), chosen.end(), colour) == chosen.end())
+            chosen.push_back(colour);
+    }
+    return chosen;
+}
+
+std::vector<int> ChoosePaletteEntries(const std::vector<TWeightedColour>& colours, const std::vector<TLab>& palette,
+                                      int count)
+{
+    std::vector<int> chosen;
+    if (static_cast<int>(palette.size()) <= count) {
+        chosen.resize(palette.size());
+        std::iota(chosen.begin(), chosen.end(), 0);
+        return chosen;
+    }
+    const TNearestColour nearest(palette);
+    std::vector<TPoint> points = PointsOf(colours);
+    const auto toEntry = [&](const TLab& mean) { return palette[static_cast<std::size_t>(nearest.Nearest(mean))]; };
+    std::vector<TLab> centres = MedianCut(points, count);
+    for (TLab& centre : centres)
+        centre = toEntry(centre);
+    for (const TLab& centre : KMeans(points, centres, toEntry))
+        chosen.push_back(nearest.Nearest(centre));
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    return chosen;
+}
+
+} // namespace pix

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "colours/Cielab.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pix {
+
+// One of a picture's distinct colours and how many pixels have it.
+struct TWeightedColour {
+    int32_t colour;
+    int64_t pixels;
+};
+
+// At most count colours standing for the weighted colours, chosen in CIELAB
+// without randomness: median cut (the box with the largest weighted squared
+// error split where the two halves' error is least), then a fixed number of
+// k-means steps weighted by pixels. A picture of at most count colours
+// keeps its own. The result is in the order of the boxes, without repeats.
+std::vector<int32_t> ChooseColours(const std::vector<TWeightedColour>& colours, int count);
+
+// At most count entries of a palette (their indices, ascending) that stand
+// best for the weighted colours: the same choice with every centre moved to
+// its CIEDE2000-nearest entry after each step.
+std::vector<int> ChoosePaletteEntries(const std::vector<TWeightedColour>& colours, const std::vector<TLab>& palette,
+                                      int count);
+
+} // namespace pix
