@@ -149,8 +149,7 @@ public:
                 gimp = true;
                 continue;
             }
-            if (line.empty() || line.substr(0, 2) == "//" || line[0] == ';'
-                || (line[0] == '#' && !HexColour(line.substr(0, 7), true)))
+            if (line.empty() || line.substr(0, 2) == "//" || (line[0] == '#' && !HexColour(line.substr(0, 7), true)))
                 continue;
             if (gimp && (line.substr(0, 5) == "Name:" || line.substr(0, 8) == "Columns:"))
                 continue;
