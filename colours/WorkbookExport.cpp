@@ -1,6 +1,5 @@
 #include "colours/WorkbookExport.h"
 
-#include "colours/CsvFileName.h"
 #include "colours/NumberedTable.h"
 #include "platform/Console.h"
 #include "platform/InOutError.h"
@@ -290,22 +289,6 @@ double LinearChannel(int channel)
 }
 
 } // namespace
-
-bool IsWorkbookName(const std::string& fileName)
-{
-    static constexpr std::string_view kExtension = ".xlsx";
-    if (fileName.size() < kExtension.size())
-        return false;
-    const std::string_view ending = std::string_view(fileName).substr(fileName.size() - kExtension.size());
-    return std::equal(ending.begin(), ending.end(), kExtension.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-}
-
-std::string WorkbookFileName(const std::string& pictureName)
-{
-    return WithExtension(pictureName, ".xlsx");
-}
 
 bool WhiteDigitsOn(int32_t colourValue)
 {

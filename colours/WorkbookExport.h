@@ -22,11 +22,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// True for a name ending in ".xlsx", in any letter case.
-bool IsWorkbookName(const std::string& fileName);
-// The workbook's name derived from the picture's, as the CSV's is.
-std::string WorkbookFileName(const std::string& pictureName);
-
 // True when white digits stand out more than black ones on a cell filled
 // with the colour value: the higher contrast ratio of relative luminance.
 bool WhiteDigitsOn(int32_t colourValue);

@@ -32,4 +32,13 @@ std::string DialogFolder(const std::string& folderPart)
     return folderPart;
 }
 
+std::string WithExtension(const std::string& name, std::string_view extension)
+{
+    std::string separatorsOrDot(kFolderSeparators);
+    separatorsOrDot += '.';
+    const std::size_t last = name.find_last_of(separatorsOrDot);
+    const std::size_t kept = last != std::string::npos && name[last] == '.' ? last : name.size();
+    return name.substr(0, kept).append(extension);
+}
+
 } // namespace pix

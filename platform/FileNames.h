@@ -20,4 +20,9 @@ std::string FilePart(const std::string& name);
 // dropped, except that a root ("/", "C:\") keeps it.
 std::string DialogFolder(const std::string& folderPart);
 
+// The name with its extension replaced by extension (".csv"), or extension
+// appended when the last name component has no ".": "a/cat.png" gives
+// "a/cat.csv", and a "." in a folder name is left alone.
+std::string WithExtension(const std::string& name, std::string_view extension);
+
 } // namespace pix

@@ -1,7 +1,5 @@
 #include "app/core/Conversion.h"
 
-#include "colours/CsvExport.h"
-#include "colours/WorkbookExport.h"
 #include "graphics/PngGraphic.h"
 #include "platform/OutputFile.h"
 #include "png/PngImage.h"
@@ -15,19 +13,9 @@ void LoadPicture(const std::string& fileName, TPNGGraphic& bitmap)
     bitmap.Assign(image);
 }
 
-const TTableWriter& TableWriterFor(const std::string& fileName)
-{
-    static const TCsvTableWriter csv;
-    static const TWorkbookTableWriter workbook;
-    if (IsWorkbookName(fileName))
-        return workbook;
-    return csv;
-}
-
 std::unique_ptr<TReplacementFile> WriteTable(const TNumberedTable& table, const std::string& fileName,
-                                             const TExportProgress& progress)
+                                             const TTableWriter& writer, const TExportProgress& progress)
 {
-    const TTableWriter& writer = TableWriterFor(fileName);
     writer.CheckLimits(table);
     auto file = std::make_unique<TReplacementFile>(fileName);
     if (!writer.Write(table, *file, progress))

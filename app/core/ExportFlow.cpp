@@ -1,9 +1,9 @@
 #include "app/core/Conversion.h"
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "app/core/WindowFlows.h"
 #include "app/core/WindowState.h"
 #include "colours/CsvExport.h"
-#include "colours/CsvFileName.h"
 #include "colours/NumberedTable.h"
 #include "graphics/PngGraphic.h"
 #include "platform/FileNames.h"
@@ -24,7 +24,7 @@ void RunExportFlow(TWindowFrontEnd& frontEnd)
 {
     if (!ImageLoaded)
         return;
-    ImageFileName = CsvFileName(ImageFileName);
+    ImageFileName = NameOfKind(ImageFileName, DefaultTableKind());
     const TPNGGraphic& bitmap = frontEnd.WorkBitmap();
     {
         const std::unique_ptr<TPassProgress> progress = frontEnd.ShowProgress(kNumberingProgress);
@@ -39,7 +39,10 @@ void RunExportFlow(TWindowFrontEnd& frontEnd)
 
     const TNumberedTable table(bitmap, ColorTable);
     const std::unique_ptr<TPassProgress> progress = frontEnd.ShowProgress(kWritingProgress);
-    if (const std::unique_ptr<TReplacementFile> file = WriteTable(table, *chosen, Reporting(*progress)))
+    // The kind of table follows the chosen name, whose extension the save
+    // dialog's type has set.
+    const TTableWriter& writer = KindOfName(*chosen).Writer;
+    if (const std::unique_ptr<TReplacementFile> file = WriteTable(table, *chosen, writer, Reporting(*progress)))
         file->Commit();
 }
 

@@ -25,6 +25,16 @@ std::size_t FirstCharacterLength(const std::string& text)
 
 } // namespace
 
+TFileType PictureFileType()
+{
+    return {kPictureDescription, "*.png"};
+}
+
+std::string FileTypeLabel(const TFileType& type)
+{
+    return type.Description + " (" + type.Pattern + ")";
+}
+
 std::string ApplicationTitle(const std::string& programFilePath)
 {
     const std::string fileName = FilePart(programFilePath);

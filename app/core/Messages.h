@@ -8,16 +8,11 @@ namespace pix {
 // The window's own texts, the same in every front-end.
 inline constexpr const char* kWindowCaption = "Пікселізація...";
 inline constexpr const char* kOpenDialogTitle = "Завантажити зображення";
-// Description and pattern separated by "|"; each front-end puts them into
-// its own dialog's form.
-inline constexpr const char* kOpenDialogFilter = "PNG - картинка|*.png";
-inline constexpr const char* kSaveDialogFilter = "Табличне зображення|*.csv";
-// The second file type of the save dialog, after the CSV: the coloured
-// workbook.
-inline constexpr const char* kWorkbookDialogFilter = "Кольорове табличне зображення|*.xlsx";
-// Given to the save dialog as it stands; each front-end takes the extension
-// out of it in its own way.
-inline constexpr const char* kSaveDialogDefaultExtension = "*.csv";
+// The descriptions of the file types: the open dialog's, and one for each
+// kind of table in the save dialog (app/core/TableKinds.cpp).
+inline constexpr const char* kPictureDescription = "PNG - картинка";
+inline constexpr const char* kCsvDescription = "Табличне зображення";
+inline constexpr const char* kWorkbookDescription = "Кольорове табличне зображення";
 inline constexpr const char* kNumberingProgress = "Нумерація кольорів...";
 inline constexpr const char* kWritingProgress = "Запис таблиці...";
 inline constexpr const char* kCancelButton = "Скасувати";
@@ -30,6 +25,17 @@ inline constexpr const char* kSaveButtonDescription =
     "Нумерує кольори картинки та зберігає таблицю їхніх номерів у CSV-файл";
 inline constexpr const char* kPreviewName = "Картинка";
 inline constexpr const char* kPreviewDescription = "Завантажена картинка, вписана в квадрат";
+
+// A type of file as a dialog offers it: its description and its pattern.
+struct TFileType {
+    std::string Description;
+    std::string Pattern;
+};
+// The open dialog's one type: PNG pictures, "*.png".
+TFileType PictureFileType();
+// "Description (pattern)": a type as Qt's dialogs and the page's choice list
+// it; the Win32 dialogs show the description alone.
+std::string FileTypeLabel(const TFileType& type);
 
 // The text of the notice box that the start-up switch asks for.
 inline constexpr const char* kVersionNotice = "Skinned controls v15.16";

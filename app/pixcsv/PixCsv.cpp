@@ -2,11 +2,10 @@
 
 #include "app/core/Conversion.h"
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "colours/ColorTable.h"
 #include "colours/CsvExport.h"
-#include "colours/CsvFileName.h"
 #include "colours/NumberedTable.h"
-#include "colours/WorkbookExport.h"
 #include "graphics/PngGraphic.h"
 #include "platform/OutputFile.h"
 
@@ -55,7 +54,9 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 struct TOptions {
     std::optional<std::string> Output;
     std::optional<std::string> Legend;
-    bool Workbook = false;
+    // The kind of table written beside each input, under a name derived
+    // from the input's.
+    const TTableKind* Kind = &DefaultTableKind();
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -83,6 +84,16 @@ bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const 
     return true;
 }
 
+// "--xlsx" for the workbook: every kind but the default has an option of
+// its own; nothing for any other argument.
+const TTableKind* KindOption(const std::string& argument)
+{
+    for (const TTableKind& kind : TableKinds().subspan(1))
+        if (argument.starts_with("--") && argument.substr(2) == kind.Key())
+            return &kind;
+    return nullptr;
+}
+
 TOptions ParseArguments(const std::vector<std::string>& arguments)
 {
     TOptions options;
@@ -93,8 +104,8 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
             options.Inputs.push_back(argument);
         else if (argument == "--")
             optionsEnded = true;
-        else if (argument == "--xlsx")
-            options.Workbook = true;
+        else if (const TTableKind* kind = KindOption(argument))
+            options.Kind = kind;
         else if (argument == "-q" || argument == "--quiet")
             options.Quiet = true;
         else if (argument == "-h" || argument == "--help")
@@ -111,10 +122,11 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
         throw EUsageError{"no input file"};
     if (options.Inputs.size() > 1 && (options.Output || options.Legend))
         throw EUsageError{"-o and --legend take one input only"};
-    if (options.Workbook && options.Output == "-")
-        throw EUsageError{"a workbook needs a file, not standard output"};
-    if (options.Workbook && options.Output)
-        throw EUsageError{"--xlsx and -o both name the output; give one of them"};
+    const bool kindAsked = options.Kind != &DefaultTableKind();
+    if (kindAsked && options.Output == "-")
+        throw EUsageError{std::string("a ") + options.Kind->Noun + " needs a file, not standard output"};
+    if (kindAsked && options.Output)
+        throw EUsageError{"--" + std::string(options.Kind->Key()) + " and -o both name the output; give one of them"};
     if (options.Output == "-" && options.Legend == "-")
         throw EUsageError{"the table and the legend cannot both go to standard output"};
     return options;
@@ -181,7 +193,7 @@ std::unique_ptr<TReplacementFile> WriteTableOutput(const TNumberedTable& table, 
             throw ECancelled();
         return nullptr;
     }
-    std::unique_ptr<TReplacementFile> file = WriteTable(table, name, progress);
+    std::unique_ptr<TReplacementFile> file = WriteTable(table, name, KindOfName(name).Writer, progress);
     if (!file)
         throw ECancelled();
     return file;
@@ -209,8 +221,7 @@ void Convert(const std::string& input, const TOptions& options, TPixCsvStreams& 
         throw ECancelled();
 
     const TNumberedTable table(bitmap, colours);
-    const std::string output =
-        options.Output.value_or(options.Workbook ? WorkbookFileName(input) : CsvFileName(input));
+    const std::string output = options.Output.value_or(NameOfKind(input, *options.Kind));
     const auto tableFile = WriteTableOutput(table, output, streams, progress.Pass(1));
     const auto legendFile = options.Legend ? WriteLegendOutput(table, *options.Legend, streams) : nullptr;
     if (tableFile)

@@ -1,6 +1,7 @@
 #include "app/qt/MainWindow.h"
 
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "app/core/WindowLayout.h"
 #include "app/core/WindowState.h"
 #include "controls/qt/DevicePixels.h"
@@ -50,27 +51,23 @@ void CloseNameCompletion(QFileDialog& dialog)
     }
 }
 
-// "Description|pattern" in Qt's form, "Description (pattern)".
-QString NameFilter(const char* filter)
+QString TypeLabel(const TFileType& type)
 {
-    const QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
-    return parts.value(0) + QStringLiteral(" (") + parts.value(1) + QLatin1Char(')');
+    return QString::fromStdString(FileTypeLabel(type));
 }
 
-// "*.csv" as Qt takes a default suffix, without "*.".
-QString DefaultSuffix(const QString& extension)
+QString Suffix(const TTableKind& kind)
 {
-    QString suffix = extension;
-    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    return suffix;
+    return QString::fromUtf8(kind.Key().data(), static_cast<qsizetype>(kind.Key().size()));
 }
 
-// The suffix of a name filter in Qt's form, "Description (*.xlsx)".
-QString FilterSuffix(const QString& nameFilter)
+// The save dialog's types, one per kind of table, in the list's order.
+QStringList SaveTypeLabels()
 {
-    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
-    return DefaultSuffix(nameFilter.mid(open + 1).chopped(1));
+    QStringList labels;
+    for (const TTableKind& kind : TableKinds())
+        labels.append(TypeLabel(kind.FileType()));
+    return labels;
 }
 
 // The save dialog's name follows its file type: choosing the workbook
@@ -78,7 +75,10 @@ QString FilterSuffix(const QString& nameFilter)
 // extension gets the chosen type's.
 void FollowFileType(QFileDialog& dialog, const QString& nameFilter)
 {
-    const QString suffix = FilterSuffix(nameFilter);
+    const qsizetype type = dialog.nameFilters().indexOf(nameFilter);
+    if (type < 0 || type >= static_cast<qsizetype>(TableKinds().size()))
+        return;
+    const QString suffix = Suffix(TableKinds()[static_cast<std::size_t>(type)]);
     dialog.setDefaultSuffix(suffix);
     const QStringList typed = dialog.selectedFiles();
     if (typed.isEmpty() || typed.constFirst().isEmpty())
@@ -175,16 +175,16 @@ TForm1::TForm1(QWidget* parent)
 
     OD->setObjectName("OD");
     OD->setWindowTitle(QString::fromUtf8(kOpenDialogTitle));
-    OD->setNameFilter(NameFilter(kOpenDialogFilter));
+    OD->setNameFilter(TypeLabel(PictureFileType()));
     OD->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a file that does not exist is accepted; opening it then
     // fails with the load flow's own message.
     OD->setFileMode(QFileDialog::AnyFile);
 
     SD->setObjectName("SD");
-    SD->setNameFilters({NameFilter(kSaveDialogFilter), NameFilter(kWorkbookDialogFilter)});
+    SD->setNameFilters(SaveTypeLabels());
     SD->setAcceptMode(QFileDialog::AcceptSave);
-    SD->setDefaultSuffix(DefaultSuffix(QString::fromUtf8(kSaveDialogDefaultExtension)));
+    SD->setDefaultSuffix(Suffix(DefaultTableKind()));
     SD->setOption(QFileDialog::DontConfirmOverwrite);
     connect(SD, &QFileDialog::filterSelected, SD, [this](const QString& filter) { FollowFileType(*SD, filter); });
 
@@ -235,9 +235,9 @@ std::optional<std::string> TForm1::RunSaveDialog(const std::string& folder, cons
 {
     if (!folder.empty())
         SD->setDirectory(QString::fromStdString(folder));
-    // Every export starts from the CSV, whatever was chosen last time.
-    SD->selectNameFilter(NameFilter(kSaveDialogFilter));
-    SD->setDefaultSuffix(DefaultSuffix(QString::fromUtf8(kSaveDialogDefaultExtension)));
+    // Every export starts from the default kind, whatever was chosen last time.
+    SD->selectNameFilter(TypeLabel(DefaultTableKind().FileType()));
+    SD->setDefaultSuffix(Suffix(DefaultTableKind()));
     SD->selectFile(QString::fromStdString(fileName));
     const std::optional<QString> chosen = RunFileDialog(*SD);
     CloseNameCompletion(*SD);

@@ -5,10 +5,10 @@
 // a time.
 
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "app/core/WindowFlows.h"
 #include "app/core/WindowLayout.h"
 #include "app/core/WindowState.h"
-#include "colours/WorkbookExport.h"
 #include "controls/Density.h"
 #include "controls/Placement.h"
 #include "controls/PreviewPainter.h"
@@ -84,8 +84,9 @@ public:
 
     // The file the page's picker gave, or nothing when it was dismissed.
     std::optional<std::string> ChosenPicture;
-    // The type chosen beside the save button.
-    bool WorkbookChosen = false;
+    // The kind of table chosen beside the save button, by its place in the
+    // list.
+    std::size_t ChosenKind = 0;
 
     std::optional<std::string> RunOpenDialog() override { return ChosenPicture; }
 
@@ -93,7 +94,7 @@ public:
     // folder or one the user picks there.
     std::optional<std::string> RunSaveDialog(const std::string&, const std::string& fileName) override
     {
-        return WorkbookChosen ? WorkbookFileName(fileName) : fileName;
+        return NameOfKind(fileName, TableKinds()[ChosenKind]);
     }
 
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override
@@ -215,6 +216,17 @@ std::string Quoted(const std::string& text)
     return quoted + '"';
 }
 
+// The kinds of table as the page's choice lists them, in the list's order:
+// the key and the type's label of each.
+std::string Kinds()
+{
+    std::string kinds;
+    for (const TTableKind& kind : TableKinds())
+        kinds += std::string(kinds.empty() ? "[" : ",") + "{\"key\":" + Quoted(std::string(kind.Key()))
+            + ",\"label\":" + Quoted(FileTypeLabel(kind.FileType())) + "}";
+    return kinds + "]";
+}
+
 } // namespace
 
 } // namespace pix
@@ -231,8 +243,8 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_create(int32_t backgroundColour, cons
     gWindow = std::make_unique<TWebWindow>(backgroundColour);
     static std::string texts;
     texts = "{\"caption\":" + Quoted(kWindowCaption) + ",\"title\":" + Quoted(ApplicationTitle(programFile))
-        + ",\"openFilter\":" + Quoted(kOpenDialogFilter) + ",\"saveFilter\":" + Quoted(kSaveDialogFilter)
-        + ",\"workbookFilter\":" + Quoted(kWorkbookDialogFilter) + ",\"cancel\":" + Quoted(kCancelButton)
+        + ",\"pictureExtension\":" + Quoted(PictureFileType().Pattern.substr(1)) + ",\"kinds\":" + Kinds()
+        + ",\"cancel\":" + Quoted(kCancelButton)
         + ",\"loadName\":" + Quoted(kLoadButtonName) + ",\"loadDescription\":" + Quoted(kLoadButtonDescription)
         + ",\"saveName\":" + Quoted(kSaveButtonName) + ",\"saveDescription\":" + Quoted(kSaveButtonDescription)
         + ",\"previewName\":" + Quoted(kPreviewName) + ",\"previewDescription\":" + Quoted(kPreviewDescription)
@@ -253,11 +265,12 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_load(const char* chosen)
     return Handled([] { RunLoadFlow(*gWindow); });
 }
 
-// The save button with the type chosen beside it. The failure text, or null.
-EMSCRIPTEN_KEEPALIVE const char* pixelizer_save(int workbook)
+// The save button with the kind of table chosen beside it, by its place in
+// the list of kinds. The failure text, or null.
+EMSCRIPTEN_KEEPALIVE const char* pixelizer_save(int kind)
 {
     using namespace pix;
-    gWindow->WorkbookChosen = workbook != 0;
+    gWindow->ChosenKind = kind >= 0 && static_cast<std::size_t>(kind) < TableKinds().size() ? kind : 0;
     return Handled([] { RunExportFlow(*gWindow); });
 }
 

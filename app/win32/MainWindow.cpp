@@ -1,6 +1,7 @@
 #include "app/win32/MainWindow.h"
 
 #include "app/core/Messages.h"
+#include "app/core/TableKinds.h"
 #include "app/core/WindowState.h"
 #include "app/win32/GdiOwners.h"
 #include "app/win32/PassProgress.h"
@@ -14,8 +15,6 @@
 #include <dlgs.h>
 #include <windowsx.h>
 
-#include <array>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -61,32 +60,29 @@ RECT WindowRectForClient(int width, int height, int density)
     return rectangle;
 }
 
-// "Description|pattern" as the dialogs take it: pairs of strings ended by
-// an empty one.
-std::wstring DialogFilter(const char* filter)
+// File types as the dialogs take them: a description and a pattern for
+// each, every string ended by a null and the list by one more.
+std::wstring DialogFilter(const std::vector<TFileType>& types)
 {
-    std::wstring pairs = WideFromUtf8(filter);
-    for (wchar_t& character : pairs)
-        if (character == L'|')
-            character = L'\0';
-    return pairs + std::wstring(2, L'\0');
+    std::wstring filter;
+    for (const TFileType& type : types)
+        filter += WideFromUtf8(type.Description) + L'\0' + WideFromUtf8(type.Pattern) + L'\0';
+    return filter + L'\0';
 }
 
-// "*.csv" as the dialog takes a default extension, without "*.".
-std::wstring DefaultExtension(const char* extension)
+// The save dialog's types, one per kind of table, in the list's order.
+std::vector<TFileType> SaveFileTypes()
 {
-    std::wstring wide = WideFromUtf8(extension);
-    return wide.substr(wide.find_first_not_of(L"*."));
+    std::vector<TFileType> types;
+    for (const TTableKind& kind : TableKinds())
+        types.push_back(kind.FileType());
+    return types;
 }
 
-// The extensions of the save dialog's file types, in the order of its list.
-const std::array<std::wstring, 2>& SaveTypeExtensions()
+// A kind's extension as the dialog takes a default extension, without ".".
+std::wstring DefaultExtension(const TTableKind& kind)
 {
-    static const std::array<std::wstring, 2> extensions = {
-        DefaultExtension(kSaveDialogDefaultExtension),
-        DefaultExtension(std::strchr(kWorkbookDialogFilter, '|') + 1),
-    };
-    return extensions;
+    return WideFromUtf8(std::string(kind.Key()));
 }
 
 // The save dialog's file type and name go together: choosing another type
@@ -100,9 +96,9 @@ UINT_PTR CALLBACK FollowFileType(HWND hook, UINT message, WPARAM, LPARAM paramet
     if (notification->hdr.code != CDN_TYPECHANGE)
         return 0;
     const std::size_t type = notification->lpOFN->nFilterIndex;
-    if (type < 1 || type > SaveTypeExtensions().size())
+    if (type < 1 || type > TableKinds().size())
         return 0;
-    const std::wstring& extension = SaveTypeExtensions()[type - 1];
+    const std::wstring extension = DefaultExtension(TableKinds()[type - 1]);
     const HWND dialog = GetParent(hook);
     SendMessageW(dialog, CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(extension.c_str()));
     std::vector<wchar_t> spec(kFileNameCapacity, L'\0');
@@ -227,7 +223,7 @@ void TForm1::sImageMouseLeave(TsImage& Sender)
 std::optional<std::string> TForm1::RunOpenDialog()
 {
     const std::wstring title = WideFromUtf8(kOpenDialogTitle);
-    const std::wstring filter = DialogFilter(kOpenDialogFilter);
+    const std::wstring filter = DialogFilter({PictureFileType()});
     std::vector<wchar_t> name = NameBuffer(fOpenFileName);
     OPENFILENAMEW dialog{};
     dialog.hwndOwner = fHandle;
@@ -241,9 +237,9 @@ std::optional<std::string> TForm1::RunOpenDialog()
 
 std::optional<std::string> TForm1::RunSaveDialog(const std::string& folder, const std::string& fileName)
 {
-    // The CSV first and chosen, the workbook second.
-    const std::wstring filter = DialogFilter((std::string(kSaveDialogFilter) + "|" + kWorkbookDialogFilter).c_str());
-    const std::wstring extension = DefaultExtension(kSaveDialogDefaultExtension);
+    // Every export starts from the default kind, the first type.
+    const std::wstring filter = DialogFilter(SaveFileTypes());
+    const std::wstring extension = DefaultExtension(DefaultTableKind());
     const std::wstring initialFolder = WideFromUtf8(folder);
     std::vector<wchar_t> name = NameBuffer(WideFromUtf8(fileName));
     OPENFILENAMEW dialog{};

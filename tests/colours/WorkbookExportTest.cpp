@@ -1,6 +1,6 @@
-// The workbook writer's own rules: which names ask for it, what it refuses
-// before writing, the digits' colour. What the workbook holds is read back
-// by an independent reader in tests/workbook.
+// The workbook writer's own rules: what it refuses before writing, the
+// digits' colour. What the workbook holds is read back by an independent
+// reader in tests/workbook.
 
 #include "colours/ColorTable.h"
 #include "colours/CsvExport.h"
@@ -30,16 +30,6 @@ std::string LimitMessage(int width, int height, int colours)
         return limit.what();
     }
     return {};
-}
-
-TEST(WorkbookNames, TheExtensionDecidesInAnyCase)
-{
-    for (const char* name : {"a.xlsx", "a.XLSX", "dir.csv/a.Xlsx", ".xlsx"})
-        EXPECT_TRUE(IsWorkbookName(name)) << name;
-    for (const char* name : {"a.csv", "a.xlsx.csv", "xlsx", "a.xls", "a.xlsx "})
-        EXPECT_FALSE(IsWorkbookName(name)) << name;
-    EXPECT_EQ(WorkbookFileName("my.pics/cat.png"), "my.pics/cat.xlsx");
-    EXPECT_EQ(WorkbookFileName("cat"), "cat.xlsx");
 }
 
 TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)

@@ -95,12 +95,6 @@ function showFailure(text) {
   ui.failure.showModal();
 }
 
-// "Description|pattern" in the form of a file type list, "Description (pattern)".
-function typeName(filter) {
-  const [description, pattern] = filter.split('|');
-  return `${description} (${pattern})`;
-}
-
 function buttonLayouts() {
   return described ? [[ui.load, described.load], [ui.save, described.save]] : [];
 }
@@ -123,14 +117,18 @@ function showTexts(texts) {
   ui.failureTitle.textContent = texts.title;
   ui.progressTitle.textContent = texts.title;
   ui.progressCancel.textContent = texts.cancel;
-  ui.picker.accept = texts.openFilter.split('|')[1].replace('*', '');
+  ui.picker.accept = texts.pictureExtension;
   for (const [control, name, description] of [[ui.load, texts.loadName, texts.loadDescription],
     [ui.save, texts.saveName, texts.saveDescription], [ui.preview, texts.previewName, texts.previewDescription]]) {
     control.setAttribute('aria-label', name);
     control.setAttribute('aria-description', description);
   }
-  ui.kind.options[0].text = typeName(texts.saveFilter);
-  ui.kind.options[1].text = typeName(texts.workbookFilter);
+  // The kinds of table as the core lists them; a worker started again keeps
+  // the choice.
+  const chosen = ui.kind.value;
+  ui.kind.replaceChildren(...texts.kinds.map((kind) => new Option(kind.label, kind.key)));
+  if (chosen)
+    ui.kind.value = chosen;
 }
 
 function beginPass(label) {
@@ -278,7 +276,7 @@ ui.picker.addEventListener('cancel', () => {
 });
 ui.save.addEventListener('click', () => {
   if (!busy)
-    post({ type: 'save', workbook: ui.kind.value === 'xlsx' });
+    post({ type: 'save', kind: ui.kind.selectedIndex });
 });
 ui.progressCancel.addEventListener('click', cancel);
 ui.progress.addEventListener('cancel', (event) => {

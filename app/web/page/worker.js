@@ -154,7 +154,7 @@ function dropTableFile(file) {
 
 async function save(message) {
   tableFile = await prepareTableFile();
-  const failure = text(module._pixelizer_save(message.workbook ? 1 : 0));
+  const failure = text(module._pixelizer_save(message.kind));
   if (tableFile) {
     // Prepared, but the flow wrote no table.
     dropTableFile(tableFile);

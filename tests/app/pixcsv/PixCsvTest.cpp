@@ -1,4 +1,6 @@
 #include "tests/app/pixcsv/PixCsvFixture.h"
+
+#include "app/core/TableKinds.h"
 #include "tests/support/SystemTexts.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,20 @@ TEST_F(PixCsvTest, WorkbookFollowsTheOutputsExtension)
     EXPECT_TRUE(ReadFile(fFolder / "named.XLSX") == workbook);
     EXPECT_EQ(FolderEntries(fFolder),
               SortedNames({"example.png", "example.xlsx", "named.XLSX", "second.png", "second.xlsx"}));
+}
+
+// Every kind of the list but the default has an option that derives the
+// name, and an output name with its extension asks for it.
+TEST_F(PixCsvTest, EveryKindOfTableHasItsOptionAndItsExtension)
+{
+    for (const TTableKind& kind : TableKinds().subspan(1)) {
+        const std::string option = "--" + std::string(kind.Key());
+        EXPECT_EQ(Run({option, In("example.png")}), kPixCsvDone) << option;
+        EXPECT_EQ(Run({"-o", In(std::string("named") + kind.Extension), In("example.png")}), kPixCsvDone) << option;
+        const std::string derived = ReadFile(fFolder / NameOfKind("example.png", kind));
+        EXPECT_NE(derived, kExampleCsv) << option;
+        EXPECT_TRUE(derived == ReadFile(fFolder / (std::string("named") + kind.Extension))) << option;
+    }
 }
 
 TEST_F(PixCsvTest, PictureBeyondAWorkbooksLimitsFailsBeforeAnythingIsWritten)

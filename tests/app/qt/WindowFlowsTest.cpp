@@ -2,6 +2,7 @@
 // progress dialogs' cancel button, and the bytes it writes, which must be
 // the converter's.
 
+#include "app/core/TableKinds.h"
 #include "app/core/WindowState.h"
 #include "app/qt/MainWindow.h"
 #include "controls/qt/TsImage.h"
@@ -82,6 +83,20 @@ TEST_F(QtWindowTest, SaveDialogStartsInThePicturesFolderWithTheDerivedName)
     EXPECT_EQ(fForm->SD->defaultSuffix(), QStringLiteral("csv"));
     EXPECT_TRUE(fForm->SD->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(ReadFile(fFolder / "my.pics" / "cat.csv"), kExampleCsv);
+}
+
+// Every kind of table is a type of the save dialog, in the list's order,
+// and choosing it makes its extension the one a typed name gets.
+TEST_F(QtWindowTest, SaveDialogOffersEveryKindOfTable)
+{
+    const QStringList types = fForm->SD->nameFilters();
+    ASSERT_EQ(static_cast<std::size_t>(types.size()), TableKinds().size());
+    for (std::size_t i = 0; i < TableKinds().size(); ++i) {
+        const QString& type = types[static_cast<qsizetype>(i)];
+        EXPECT_EQ(type.toStdString(), FileTypeLabel(TableKinds()[i].FileType()));
+        emit fForm->SD->filterSelected(type);
+        EXPECT_EQ(fForm->SD->defaultSuffix().toStdString(), TableKinds()[i].Key());
+    }
 }
 
 TEST_F(QtWindowTest, WindowWritesTheConvertersBytes)

@@ -1,4 +1,4 @@
-#include "colours/CsvFileName.h"
+#include "app/core/TableKinds.h"
 #include "platform/FileNames.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,12 @@ void PrintTo(const NameCase& c, std::ostream* os)
 
 void ExpectDerived(const NameCase& c)
 {
-    const std::string csv = CsvFileName(c.picture);
+    const std::string csv = NameOfKind(c.picture, DefaultTableKind());
     EXPECT_EQ(csv, c.csv);
     EXPECT_EQ(DialogFolder(FolderPart(csv)), c.dialogFolder);
     EXPECT_EQ(FilePart(csv), c.dialogFile);
     // A derived name derives itself again, so a second export proposes it.
-    EXPECT_EQ(CsvFileName(csv), csv);
+    EXPECT_EQ(NameOfKind(csv, DefaultTableKind()), csv);
 }
 
 // A name as POSIX writes it; on Windows the same name on drive C:.
@@ -60,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(CsvFileName, EveryPlatform,
                       NameCase{"/cat.png", "/cat.csv", "/", "cat.csv"},
                       NameCase{"cat.png", "cat.csv", "", "cat.csv"},
                       NameCase{"", ".csv", "", ".csv"}));
+
+// A name asks for the kind its extension names, in any letter case, and
+// any other name for the default; a name derived for a kind asks for it.
+TEST(TableKinds, TheExtensionDecidesInAnyCase)
+{
+    const TTableKind& workbook = KindOfName("a.xlsx");
+    EXPECT_EQ(workbook.Key(), "xlsx");
+    for (const char* name : {"a.XLSX", "dir.csv/a.Xlsx", ".xlsx"})
+        EXPECT_EQ(&KindOfName(name), &workbook) << name;
+    for (const char* name : {"a.csv", "a.xlsx.csv", "xlsx", "a.xls", "a.xlsx ", "a.png"})
+        EXPECT_EQ(&KindOfName(name), &DefaultTableKind()) << name;
+    EXPECT_EQ(NameOfKind("my.pics/cat.png", workbook), "my.pics/cat.xlsx");
+    EXPECT_EQ(NameOfKind("cat", workbook), "cat.xlsx");
+    for (const TTableKind& kind : TableKinds())
+        EXPECT_EQ(&KindOfName(NameOfKind("cat.PNG", kind)), &kind) << kind.Extension;
+}
 
 class ThisPlatform : public ::testing::TestWithParam<NameCase> {};
 
