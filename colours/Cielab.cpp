@@ -20,8 +20,6 @@ namespace {
 
 constexpr double kLn2High = 6.93147180369123816490e-01; // 32 bits: k * kLn2High is exact
 constexpr double kLn2Low = 1.90821492927058770002e-10;
-constexpr double kHalfPiHigh = 1.57079632673412561417e+00; // 33 bits
-constexpr double kHalfPiLow = 6.07710050650619224932e-11;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -41,12 +39,11 @@ constexpr double Factorial(int n)
     return n <= 1 ? 1.0 : n * Factorial(n - 1);
 }
 // e^r: r^n / n!; artanh: s^(2n) / (2n + 1); sin r / r: (-1)^n r^(2n) / (2n + 1)!;
-// cos: (-1)^n r^(2n) / (2n)!; atan t / t: (-1)^n t^(2n) / (2n + 1).
-constexpr auto kExpSeries = Series<17>([](int n) { return 1.0 / Factorial(n); });
+// atan t / t: (-1)^n t^(2n) / (2n + 1).
+constexpr auto kExpSeries = Series<14>([](int n) { return 1.0 / Factorial(n); });
 constexpr auto kArtanhSeries = Series<13>([](int n) { return 1.0 / (2 * n + 1); });
 constexpr auto kSinSeries = Series<9>([](int n) { return (n % 2 ? -1.0 : 1.0) / Factorial(2 * n + 1); });
-constexpr auto kCosSeries = Series<9>([](int n) { return (n % 2 ? -1.0 : 1.0) / Factorial(2 * n); });
-constexpr auto kAtanSeries = Series<14>([](int n) { return (n % 2 ? -1.0 : 1.0) / (2 * n + 1); });
+constexpr auto kAtanSeries = Series<12>([](int n) { return (n % 2 ? -1.0 : 1.0) / (2 * n + 1); });
 
 // c[0] + c[1] x + ... + c[N - 1] x^(N - 1), unrolled.
 template <std::size_t N>
@@ -60,12 +57,16 @@ double Horner(const std::array<double, N>& c, double x)
 }
 
 // e^x for x below 700: x = k ln 2 + r with |r| <= ln 2 / 2, and e^r by its
-// series to r^16, whose next term is below 1e-20.
+// series to r^13, whose next term is below 5e-18.
 double Exp(double x)
 {
     if (x < -700.0)
         return 0.0;
-    const double k = std::floor(x * 1.4426950408889634 + 0.5);
+    // k = floor(x / ln 2 + 1/2), by truncation, which every target does alike.
+    const double shifted = x * 1.4426950408889634 + 0.5;
+    double k = static_cast<double>(static_cast<int64_t>(shifted));
+    if (k > shifted)
+        k -= 1.0;
     const double r = (x - k * kLn2High) - k * kLn2Low;
     // 2^k from its bits: k stays within the normal exponents here.
     const double scale = std::bit_cast<double>(static_cast<uint64_t>(static_cast<int64_t>(k) + 1023) << 52);
@@ -88,7 +89,7 @@ double Log(double x)
 }
 
 // x^(1/3) for a normal x > 0: x = m 2^(3q) with m in [1/2, 4), then
-// three Halley steps from a straight-line guess (error below 10 %, cubed
+// two Halley steps from a cubic guess (relative error below 1.4 %, cubed
 // each step).
 double Cbrt(double x)
 {
@@ -96,67 +97,23 @@ double Cbrt(double x)
     const int exponent = static_cast<int>(bits >> 52) - 1022 + 1200; // kept positive for the division
     const int rest = exponent % 3;
     const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFu) | static_cast<uint64_t>(1022 + rest) << 52);
-    double y = 0.7 + 0.23 * m;
-    for (int step = 0; step < 3; ++step) {
+    double y = 0.56277901 + m * (0.53983583 + m * (-0.11907955 + m * 0.01217491));
+    for (int step = 0; step < 2; ++step) {
         const double cube = y * y * y;
         y = y * (cube + 2.0 * m) / (2.0 * cube + m);
     }
     return y * std::bit_cast<double>(static_cast<uint64_t>((exponent - rest) / 3 - 400 + 1023) << 52);
 }
 
-// x = k pi/2 + r for |x| below 2^20, |r| <= pi/4 and a little; returns r
-// and k mod 4.
-double QuarterTurns(double x, int& quadrant)
-{
-    const double k = std::floor(x * 0.6366197723675814 + 0.5);
-    quadrant = static_cast<int>(k - 4.0 * std::floor(0.25 * k));
-    return (x - k * kHalfPiHigh) - k * kHalfPiLow;
-}
-
-// sin r and cos r by their series to r^17 and r^16.
+// sin r by its series to r^17, for |r| <= pi/3.
 double SinSeries(double r)
 {
     return r * Horner(kSinSeries, r * r);
 }
 
-double CosSeries(double r)
-{
-    return Horner(kCosSeries, r * r);
-}
-
-double Sin(double x)
-{
-    int quadrant = 0;
-    const double r = QuarterTurns(x, quadrant);
-    const double value = quadrant % 2 == 0 ? SinSeries(r) : CosSeries(r);
-    return quadrant < 2 ? value : -value;
-}
-
-struct TSinCos {
-    double sin;
-    double cos;
-};
-
-TSinCos SinCos(double x)
-{
-    int quadrant = 0;
-    const double r = QuarterTurns(x, quadrant);
-    const double s = SinSeries(r);
-    const double c = CosSeries(r);
-    switch (quadrant) {
-    case 0:
-        return {s, c};
-    case 1:
-        return {c, -s};
-    case 2:
-        return {-s, -c};
-    default:
-        return {-c, s};
-    }
-}
-
 // atan t in degrees for 0 <= t <= 1: above tan 15°, atan t = 30° +
-// atan((t - 1/√3) / (1 + t/√3)); then the series to t^27 for |t| <= tan 15°.
+// atan((t - 1/√3) / (1 + t/√3)); then the series to t^23 for |t| <= tan 15°,
+// whose next term is below 8e-16 t.
 double AtanDegrees(double t)
 {
     double offset = 0.0;
@@ -230,6 +187,14 @@ constexpr double kWhite[3] = {
     0.2126729 + 0.7151522 + 0.0721750,
     0.0193339 + 0.1191920 + 0.9503041,
 };
+// kToXyz's rows over the white's, worked out by the compiler.
+constexpr auto kToRelativeXyz = [] {
+    std::array<std::array<double, 3>, 3> matrix{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            matrix[i][j] = kToXyz[i][j] / kWhite[i];
+    return matrix;
+}();
 constexpr double kEpsilon = 216.0 / 24389.0; // (6/29)^3
 constexpr double kKappa = 24389.0 / 27.0;    // (29/3)^3
 
@@ -259,7 +224,7 @@ TLab LabOfColour(int32_t colourValue)
                            linear[static_cast<std::size_t>(colourValue >> 16 & 0xFF)]};
     double f[3];
     for (int i = 0; i < 3; ++i)
-        f[i] = LabCurve((kToXyz[i][0] * rgb[0] + kToXyz[i][1] * rgb[1] + kToXyz[i][2] * rgb[2]) / kWhite[i]);
+        f[i] = LabCurve(kToRelativeXyz[i][0] * rgb[0] + kToRelativeXyz[i][1] * rgb[1] + kToRelativeXyz[i][2] * rgb[2]);
     return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
 }
 
@@ -294,10 +259,10 @@ double HueDegrees(const TLab& lab)
 
 double Ciede2000(const TLab& first, const TLab& second)
 {
-    return Ciede2000(first, Chroma(first), second, Chroma(second));
+    return std::sqrt(Ciede2000Squared(first, Chroma(first), second, Chroma(second)));
 }
 
-double Ciede2000(const TLab& first, double firstChroma, const TLab& second, double secondChroma)
+double Ciede2000Squared(const TLab& first, double firstChroma, const TLab& second, double secondChroma)
 {
     constexpr double k25Pow7 = 6103515625.0;
     const double meanChroma7 = Pow7(0.5 * (firstChroma + secondChroma));
@@ -306,54 +271,73 @@ double Ciede2000(const TLab& first, double firstChroma, const TLab& second, doub
     const double a2 = (1.0 + g) * second.a;
     const double c1 = std::sqrt(a1 * a1 + first.b * first.b);
     const double c2 = std::sqrt(a2 * a2 + second.b * second.b);
-    const THue h1 = HueOf(first.b, a1);
-    const THue h2 = HueOf(second.b, a2);
 
-    double hueStep = 0.0; // Δh'
-    double meanHue = h1.Degrees() + h2.Degrees();
+    // The hue angles are never taken: ΔH' and the mean hue come from the
+    // two (a', b) vectors. ΔH'² = 2 (C1'C2' - dot) = 2 cross² / (C1'C2' +
+    // dot), the second where the hues are near, free of cancellation; ΔH'
+    // has the sign of cross. The mean hue is the direction of the two unit
+    // vectors' sum, which is what its two branches in degrees amount to.
     const double chromaProduct = c1 * c2;
+    const double dot = a1 * a2 + first.b * second.b;
+    const double cross = a1 * second.b - a2 * first.b;
+    double hueStep2 = 0.0; // ΔH'²
+    bool hueStepNegative = cross < 0.0;
+    double hueX = a1 + a2; // the mean hue's direction: one colour's own hue when the other has none
+    double hueY = first.b + second.b;
     if (chromaProduct != 0.0) {
-        hueStep = (h2.base - h1.base) + (h2.offset - h1.offset);
-        meanHue = (h1.base + h2.base) + (h1.offset + h2.offset);
-        if (std::fabs(hueStep) <= 180.0)
-            meanHue *= 0.5;
-        else
-            meanHue = meanHue < 360.0 ? 0.5 * (meanHue + 360.0) : 0.5 * (meanHue - 360.0);
-        if (hueStep > 180.0)
-            hueStep -= 360.0;
-        else if (hueStep < -180.0)
-            hueStep += 360.0;
+        hueStep2 = dot > 0.0 ? 2.0 * cross * cross / (chromaProduct + dot) : 2.0 * (chromaProduct - dot);
+        if (cross == 0.0 && dot < 0.0) {
+            // Opposite hues: Δh' is +180° from the hue below 180°, and
+            // the mean hue is 90° past it.
+            const bool firstBelow180 = first.b > 0.0 || (first.b == 0.0 && a1 > 0.0);
+            hueStepNegative = !firstBelow180;
+            hueX = firstBelow180 ? -first.b : -second.b;
+            hueY = firstBelow180 ? a1 : a2;
+        } else {
+            hueX = c2 * a1 + c1 * a2;
+            hueY = c2 * first.b + c1 * second.b;
+        }
     }
-    const double deltaH = 2.0 * std::sqrt(chromaProduct) * Sin(0.5 * hueStep * kRadiansPerDegree);
+    const double hueLength2 = hueX * hueX + hueY * hueY;
+    const double inverseLength = hueLength2 == 0.0 ? 0.0 : 1.0 / std::sqrt(hueLength2);
+    const double cosH = hueLength2 == 0.0 ? 1.0 : hueX * inverseLength;
+    const double sinH = hueY * inverseLength;
 
     // T from the sine and cosine of the mean hue alone, by the multiple-angle
     // formulas: cos(H - 30°), cos 2H, cos(3H + 6°), cos(4H - 63°).
-    const TSinCos h = SinCos(meanHue * kRadiansPerDegree);
-    const double cos2 = 2.0 * h.cos * h.cos - 1.0;
-    const double sin2 = 2.0 * h.sin * h.cos;
-    const double cos3 = h.cos * (4.0 * h.cos * h.cos - 3.0);
-    const double sin3 = h.sin * (3.0 - 4.0 * h.sin * h.sin);
+    const double cos2 = 2.0 * cosH * cosH - 1.0;
+    const double sin2 = 2.0 * sinH * cosH;
+    const double cos3 = cosH * (4.0 * cosH * cosH - 3.0);
+    const double sin3 = sinH * (3.0 - 4.0 * sinH * sinH);
     const double cos4 = 2.0 * cos2 * cos2 - 1.0;
     const double sin4 = 2.0 * sin2 * cos2;
-    const double t = 1.0 - 0.17 * (h.cos * 0.8660254037844387 + h.sin * 0.5) + 0.24 * cos2
+    const double t = 1.0 - 0.17 * (cosH * 0.8660254037844387 + sinH * 0.5) + 0.24 * cos2
         + 0.32 * (cos3 * 0.9945218953682733 - sin3 * 0.10452846326765347)
         - 0.20 * (cos4 * 0.4539904997395468 + sin4 * 0.8910065241883678);
 
-    const double blueness = (meanHue - 275.0) / 25.0;
-    const double rotation = 30.0 * Exp(-blueness * blueness); // Δθ, degrees
     const double meanC = 0.5 * (c1 + c2);
-    const double meanC7 = Pow7(meanC);
-    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + k25Pow7));
     const double lightness = 0.5 * (first.L + second.L) - 50.0;
-    const double sl = 1.0 + 0.015 * lightness * lightness / std::sqrt(20.0 + lightness * lightness);
+    const double lightness2 = lightness * lightness;
+    const double sl = 1.0 + 0.015 * lightness2 / std::sqrt(20.0 + lightness2);
     const double sc = 1.0 + 0.045 * meanC;
     const double sh = 1.0 + 0.015 * meanC * t;
-    const double rt = -Sin(2.0 * rotation * kRadiansPerDegree) * rc;
-
-    const double dl = (second.L - first.L) / sl;
-    const double dc = (c2 - c1) / sc;
-    const double dh = deltaH / sh;
-    return std::sqrt(std::max(0.0, dl * dl + dc * dc + dh * dh + rt * dc * dh));
+    const double dL = second.L - first.L;
+    const double dC = c2 - c1;
+    double sum = dL * dL / (sl * sl) + dC * dC / (sc * sc) + hueStep2 / (sh * sh);
+    // The blue region's rotation, RT = -sin(2Δθ) RC with Δθ = 30°
+    // exp(-((H̄' - 275°) / 25°)²): beyond 150° from 275° (below 125°) its
+    // share of the sum is below 2.4e-16, the sum's last bit.
+    if (sinH < 0.0 || cosH < -0.5735) {
+        const double blueness = (HueOf(hueY, hueX).Degrees() - 275.0) / 25.0;
+        if (blueness * blueness < 36.0) {
+            const double rotation = 30.0 * Exp(-blueness * blueness); // Δθ, degrees
+            const double meanC7 = Pow7(meanC);
+            const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + k25Pow7));
+            const double hueStep = hueStepNegative ? -std::sqrt(hueStep2) : std::sqrt(hueStep2); // ΔH'
+            sum += -SinSeries(2.0 * rotation * kRadiansPerDegree) * rc * (dC / sc) * (hueStep / sh);
+        }
+    }
+    return std::max(0.0, sum);
 }
 
 } // namespace pix

@@ -22,9 +22,9 @@ int32_t ColourOfLab(const TLab& lab);
 // The CIEDE2000 colour difference (kL = kC = kH = 1).
 double Ciede2000(const TLab& first, const TLab& second);
 
-// The same, with each colour's chroma sqrt(a² + b²) already at hand: the
-// same bits as Ciede2000 when chroma is Chroma(colour).
-double Ciede2000(const TLab& first, double firstChroma, const TLab& second, double secondChroma);
+// Its square, with each colour's chroma sqrt(a² + b²) already at hand:
+// what the nearest-colour searches compare.
+double Ciede2000Squared(const TLab& first, double firstChroma, const TLab& second, double secondChroma);
 double Chroma(const TLab& lab);
 // The hue angle atan2(b, a) in degrees, 0 to 360, 0 for a = b = 0.
 double HueDegrees(const TLab& lab);

@@ -19,17 +19,11 @@ std::vector<TLab> LabsOf(const std::vector<TNamedColour>& entries)
 
 std::vector<int> NearestByCiede2000(const std::vector<TWeightedColour>& colours, const std::vector<TLab>& entries)
 {
-    const TNearestColour nearest(entries);
-    std::vector<int> entryOf;
-    entryOf.reserve(colours.size());
-    // Neighbours in value order are near in colour: the last answer is a
-    // good start for the next search.
-    int last = -1;
-    for (const TWeightedColour& colour : colours) {
-        last = nearest.Nearest(LabOfColour(colour.colour), last);
-        entryOf.push_back(last);
-    }
-    return entryOf;
+    std::vector<int32_t> values;
+    values.reserve(colours.size());
+    for (const TWeightedColour& colour : colours)
+        values.push_back(colour.colour);
+    return TNearestColour(entries).NearestOfColours(values);
 }
 
 TReducedColours ToPalette(const std::vector<TWeightedColour>& colours, int count,

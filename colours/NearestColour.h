@@ -2,6 +2,8 @@
 
 #include "colours/Cielab.h"
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pix {
@@ -11,7 +13,7 @@ namespace pix {
 // first in the list. Exact, not approximate: an entry is passed over only
 // when a lower bound of its difference is already above the best found.
 //
-// The bound, for a colour x and an entry p, in the formula's own terms:
+// The bound, for colours x and p, in the formula's own terms:
 //   ΔE² = (ΔL'/SL)² + A² + B² + RT·A·B,  A = ΔC'/SC,  B = ΔH'/SH.
 // 1. |RT| <= ρ = RC |sin 2Δθ|, so A² + B² + RT·A·B >= (1 - ρ/2)(A² + B²).
 //    |sin 2Δθ| <= sin 60° always; when both b >= 0 the primed hues lie in
@@ -22,16 +24,17 @@ namespace pix {
 // 2. ΔC'² + ΔH'² = (a'x - a'p)² + (bx - bp)² = (1 + G)² Δa² + Δb² =: D²,
 //    and |ΔC'| <= |Cx - Cp| + G max(Cx, Cp) =: X, since C <= C' <= (1 + G) C.
 //    SH <= SC (T <= 1.573 < 3), so A² + B² >= (D² - min(X², D²)) / SH²
-//    + min(X², D²) / SC² with SH and SC at their largest.
+//    + min(X², D²) / SC², which grows with D² and falls with X²; SH and SC
+//    are taken at their largest.
 // 3. G falls as the mean chroma C̄ grows, and C̄' <= (1 + G) C̄; RC, SC and
 //    SH grow with C̄'. Per quarter step of C̄ a table holds each at the end
 //    of the step that makes the bound smaller.
 // 4. SL = 1 + 0.015 u² / sqrt(20 + u²) <= 1 + 0.015 |u|, u = L̄ - 50.
-// The entries are kept in a k-d tree of boxes in L, a and b. For a box the
-// same bound holds with ΔL, Δa and Δb at their smallest over the box, SL at
-// its largest, (1 + G)² >= 1, SH <= SC and RC, SC at the box's largest
-// chroma, so whole boxes are passed over. Bounds prune only beyond a
-// relative margin that covers the rounding of both sides.
+// The same bound holds between two boxes in L, a and b, each with the
+// range of its colours' chroma: ΔL, Δa and Δb at their smallest, X and SL
+// at their largest, G at its largest for X and its smallest for D². Bounds
+// prune only beyond a relative margin that covers the rounding of both
+// sides.
 class TNearestColour {
 public:
     explicit TNearestColour(const std::vector<TLab>& entries);
@@ -40,9 +43,27 @@ public:
     // not -1, is an index to measure first, such as the answer for a
     // similar colour: the search prunes more the nearer it starts.
     int Nearest(const TLab& colour, int hint = -1) const;
+
+    // The index of the nearest entry of each sRGB colour value of a list
+    // ascending by value (red + 256 green + 65536 blue): the same answers
+    // as Nearest, found per cell of the RGB cube rather than per colour,
+    // so that only colours near the border between two entries' regions
+    // are searched one by one, among a few entries.
+    std::vector<int> NearestOfColours(std::span<const int32_t> ascendingColours) const;
+
     int Size() const { return static_cast<int>(fEntries.size()); }
 
 private:
+    // A box in L, a and b with the range of its colours' chroma.
+    struct TBox {
+        double low[3];
+        double high[3];
+        double chromaLow;
+        double chromaHigh;
+
+        static TBox Empty();
+        void Add(const TLab& lab, double chroma);
+    };
     struct TEntry {
         TLab lab;
         double chroma;
@@ -50,21 +71,34 @@ private:
         double hueLow;
         double hueHigh;
         int index;
+        TBox box; // the entry alone
     };
     // A box of the tree: entries [begin, end) of fEntries; a leaf, or two
     // children at children and children + 1.
     struct TNode {
-        double low[3];
-        double high[3];
-        double largestChroma;
+        TBox box;
         int begin;
         int end;
         int children; // -1 for a leaf
     };
+    // An entry that may answer for a box of colours: its position in
+    // fEntries and its bound over the box.
+    struct TCandidate {
+        int position;
+        double bound;
+    };
+    struct TCellColour;
+    class TCellSearch;
+
     static TEntry EntryOf(const TLab& lab, int index);
+    // A colour to measure entries from, without its box.
+    static TEntry PointOf(const TLab& lab, double chroma);
     static double LowerBound(const TEntry& colour, const TEntry& entry);
-    static double LowerBound(const TEntry& colour, const TNode& node);
+    static double LowerBound(const TBox& first, const TBox& second);
     void Build(int self, int begin, int end);
+    // The entries whose bound over box is within limit, by bound.
+    void EntriesWithin(const TBox& box, double limit, std::vector<TCandidate>& candidates) const;
+    static void SortByBound(std::vector<TCandidate>& candidates);
 
     std::vector<TEntry> fEntries; // in the order of the tree's leaves
     std::vector<TNode> fNodes;    // the root first

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace pix {
@@ -28,9 +30,9 @@ struct TPoint {
     int32_t key; // a colour value or a cell, for a total order
 };
 
-double Value(const TPoint& point, int axis)
+double Value(const TLab& lab, int axis)
 {
-    return axis == 0 ? point.lab.L : axis == 1 ? point.lab.a : point.lab.b;
+    return axis == 0 ? lab.L : axis == 1 ? lab.a : lab.b;
 }
 
 double SquaredDistance(const TLab& x, const TLab& y)
@@ -118,7 +120,7 @@ int SplitBox(std::vector<TPoint>& points, const TBox& box)
     }
     const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : spread[1] >= spread[2] ? 1 : 2;
     std::sort(points.begin() + box.begin, points.begin() + box.end, [axis](const TPoint& x, const TPoint& y) {
-        return Value(x, axis) < Value(y, axis) || (Value(x, axis) == Value(y, axis) && x.key < y.key);
+        return Value(x.lab, axis) < Value(y.lab, axis) || (Value(x.lab, axis) == Value(y.lab, axis) && x.key < y.key);
     });
     TSums left;
     int best = box.begin + 1;
@@ -165,38 +167,148 @@ std::vector<TLab> MedianCut(std::vector<TPoint>& points, int count)
     return centres;
 }
 
-// The nearest centre of each point: the previous one is kept while it is
-// within half the distance to its own nearest other centre (then no other
-// centre can be nearer), otherwise every centre is measured.
+// The nearest centre of each point, ties to the first, as the centres
+// move from step to step. Most points keep theirs without measuring every
+// centre: each point carries an upper bound of the distance to its own
+// centre and a lower bound of the distance to every other, moved by how
+// far the centres moved; while the first stays below the second, or below
+// half the distance from its centre to the nearest other, no other centre
+// can be nearer.
 class TAssignment {
 public:
     void Assign(const std::vector<TPoint>& points, const std::vector<TLab>& centres)
     {
         const std::size_t k = centres.size();
-        std::vector<double> quarterGap(k, 1e300); // (half the distance to the nearest other centre)²
+        std::vector<double> halfGap(k, std::numeric_limits<double>::max());
         for (std::size_t i = 0; i < k; ++i)
-            for (std::size_t j = 0; j < k; ++j)
-                if (i != j)
-                    quarterGap[i] = std::min(quarterGap[i], 0.25 * SquaredDistance(centres[i], centres[j]));
-        fOf.resize(points.size(), -1);
-        for (std::size_t p = 0; p < points.size(); ++p) {
-            int& of = fOf[p];
-            if (of >= 0 && SquaredDistance(points[p].lab, centres[static_cast<std::size_t>(of)]) < quarterGap[static_cast<std::size_t>(of)])
-                continue;
-            double best = 1e300;
-            for (std::size_t c = 0; c < k; ++c) {
-                const double d = SquaredDistance(points[p].lab, centres[c]);
-                if (d < best) {
-                    best = d;
-                    of = static_cast<int>(c);
-                }
+            for (std::size_t j = i + 1; j < k; ++j) {
+                const double half = 0.5 * std::sqrt(SquaredDistance(centres[i], centres[j]));
+                halfGap[i] = std::min(halfGap[i], half);
+                halfGap[j] = std::min(halfGap[j], half);
+            }
+        fTree.resize(1);
+        fOrder.resize(k);
+        std::iota(fOrder.begin(), fOrder.end(), 0);
+        Build(centres, 0, 0, static_cast<int>(k));
+        if (fOf.empty()) {
+            fOf.resize(points.size());
+            fUpper.resize(points.size());
+            fLower.resize(points.size());
+            for (std::size_t p = 0; p < points.size(); ++p)
+                Measure(p, points[p], centres);
+            fCentres = centres;
+            return;
+        }
+        // How far each centre moved; the farthest two, so that a point's
+        // own centre is left out of what its lower bound loses.
+        std::vector<double> moved(k);
+        std::size_t farthest = 0;
+        double secondFarthest = 0.0;
+        for (std::size_t c = 0; c < k; ++c) {
+            moved[c] = std::sqrt(SquaredDistance(fCentres[c], centres[c]));
+            if (moved[c] > moved[farthest]) {
+                secondFarthest = moved[farthest];
+                farthest = c;
+            } else if (c != farthest) {
+                secondFarthest = std::max(secondFarthest, moved[c]);
             }
         }
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            const std::size_t of = static_cast<std::size_t>(fOf[p]);
+            fUpper[p] += moved[of];
+            fLower[p] -= of == farthest ? secondFarthest : moved[farthest];
+            const double enough = std::max(halfGap[of], fLower[p]);
+            if (fUpper[p] < enough)
+                continue;
+            fUpper[p] = std::sqrt(SquaredDistance(points[p].lab, centres[of]));
+            if (fUpper[p] < enough)
+                continue;
+            Measure(p, points[p], centres);
+        }
+        fCentres = centres;
     }
     const std::vector<int>& Of() const { return fOf; }
 
 private:
+    // The centres in a k-d tree: node self for centres [begin, end) of
+    // fOrder, split at the median of the widest axis.
+    void Build(const std::vector<TLab>& centres, int self, int begin, int end)
+    {
+        constexpr int kLeafSize = 4;
+        TNode node{begin, end, 0, 0.0, -1};
+        if (end - begin > kLeafSize) {
+            double low[3] = {1e300, 1e300, 1e300};
+            double high[3] = {-1e300, -1e300, -1e300};
+            for (int i = begin; i < end; ++i)
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double v = Value(centres[static_cast<std::size_t>(fOrder[static_cast<std::size_t>(i)])], axis);
+                    low[axis] = std::min(low[axis], v);
+                    high[axis] = std::max(high[axis], v);
+                }
+            for (int axis = 1; axis < 3; ++axis)
+                if (high[axis] - low[axis] > high[node.axis] - low[node.axis])
+                    node.axis = axis;
+            const int middle = begin + (end - begin) / 2;
+            const auto value = [&](int c) { return Value(centres[static_cast<std::size_t>(c)], node.axis); };
+            std::nth_element(fOrder.begin() + begin, fOrder.begin() + middle, fOrder.begin() + end,
+                             [&](int x, int y) { return value(x) < value(y) || (value(x) == value(y) && x < y); });
+            node.split = value(fOrder[static_cast<std::size_t>(middle)]);
+            node.children = static_cast<int>(fTree.size());
+            fTree.resize(fTree.size() + 2);
+            Build(centres, node.children, begin, middle);
+            Build(centres, node.children + 1, middle, end);
+        }
+        fTree[static_cast<std::size_t>(self)] = node;
+    }
+
+    // The nearest centre and the distance to the next, from the tree: a
+    // side of a split is left when the distance to the split alone is
+    // beyond the second nearest.
+    void Measure(std::size_t p, const TPoint& point, const std::vector<TLab>& centres)
+    {
+        double best = std::numeric_limits<double>::max();
+        double second = best;
+        int of = 0;
+        const auto search = [&](const auto& self, int index) -> void {
+            const TNode& node = fTree[static_cast<std::size_t>(index)];
+            if (node.children < 0) {
+                for (int i = node.begin; i < node.end; ++i) {
+                    const int c = fOrder[static_cast<std::size_t>(i)];
+                    const double d = SquaredDistance(point.lab, centres[static_cast<std::size_t>(c)]);
+                    if (d < best || (d == best && c < of)) {
+                        second = best;
+                        best = d;
+                        of = c;
+                    } else if (d < second) {
+                        second = d;
+                    }
+                }
+                return;
+            }
+            const double beyond = Value(point.lab, node.axis) - node.split;
+            self(self, beyond < 0.0 ? node.children : node.children + 1);
+            if (beyond * beyond <= second)
+                self(self, beyond < 0.0 ? node.children + 1 : node.children);
+        };
+        search(search, 0);
+        fOf[p] = of;
+        fUpper[p] = std::sqrt(best);
+        fLower[p] = std::sqrt(second);
+    }
+
+    struct TNode {
+        int begin;
+        int end;
+        int axis;
+        double split;
+        int children; // -1 for a leaf
+    };
     std::vector<int> fOf;
+    std::vector<double> fUpper;
+    std::vector<double> fLower;
+    std::vector<TLab> fCentres;
+    std::vector<TNode> fTree;
+    std::vector<int> fOrder; // the centres in the order of the tree's leaves
 };
 
 // Fixed k-means steps from the median cut's centres; moveCentre(centre)

@@ -2,7 +2,8 @@
 // it until the converters have the options:
 //   reduce_picture INPUT.png OUTPUT.ppm (--colours N | --palette FILE) [--dither]
 // writes the reduced picture as a binary PPM and prints, on standard error,
-// the seconds of loading and numbering and of the reduction itself.
+// the seconds of loading and numbering and of the reduction itself, and
+// the reduction's processor seconds, which a loaded machine changes less.
 
 #include "app/core/Conversion.h"
 #include "colours/ColorTable.h"
@@ -14,6 +15,7 @@
 #include "graphics/PngGraphic.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
     const pix::TNumberedTable numbered(bitmap, table);
     const std::vector<int64_t>& counts = numbered.PixelCounts();
     const auto numberedAt = TClock::now();
+    const std::clock_t reductionStart = std::clock();
 
     std::vector<pix::TWeightedColour> colours;
     colours.reserve(counts.size());
@@ -52,6 +55,7 @@ int main(int argc, char** argv)
         colours.push_back({table.Entry(number), counts[static_cast<std::size_t>(number) - 1]});
     const pix::TReducedColours reduced = pix::ReduceColours(colours, count, palette);
     const auto reducedAt = TClock::now();
+    const double reductionProcessor = static_cast<double>(std::clock() - reductionStart) / CLOCKS_PER_SEC;
 
     const int width = bitmap.Width();
     std::vector<int32_t> row(static_cast<std::size_t>(width));
@@ -84,8 +88,8 @@ int main(int argc, char** argv)
     std::fclose(out);
     const auto end = TClock::now();
     const auto seconds = [](TClock::duration d) { return std::chrono::duration<double>(d).count(); };
-    std::fprintf(stderr, "colours %zu reduced %zu numbering %.3f s reduction %.3f s writing %.3f s\n", colours.size(),
-                 reduced.colours.size(), seconds(numberedAt - start), seconds(reducedAt - numberedAt),
-                 seconds(end - reducedAt));
+    std::fprintf(stderr, "colours %zu reduced %zu numbering %.3f s reduction %.3f s (processor %.3f s) writing %.3f s\n",
+                 colours.size(), reduced.colours.size(), seconds(numberedAt - start), seconds(reducedAt - numberedAt),
+                 reductionProcessor, seconds(end - reducedAt));
     return 0;
 }

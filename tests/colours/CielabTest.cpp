@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace pix {
@@ -105,35 +106,79 @@ TEST(Cielab, SameBitsOnEveryPlatform)
     EXPECT_EQ(hash, PIXELIZER_EXPECTED_LAB_HASH);
 }
 
+// The entry nearest to lab by measuring every one; of equal differences
+// the first.
+int NearestByBruteForce(const TLab& lab, const std::vector<TLab>& entries)
+{
+    int best = 0;
+    double bestSquared = Ciede2000Squared(lab, Chroma(lab), entries[0], Chroma(entries[0]));
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const double squared = Ciede2000Squared(lab, Chroma(lab), entries[i], Chroma(entries[i]));
+        if (squared < bestSquared) {
+            bestSquared = squared;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// Random entries with repeats: the first of equal entries must win,
+// whatever the hint or the cell.
+std::vector<TLab> EntriesWithRepeats(int size, std::mt19937& random)
+{
+    std::vector<TLab> entries;
+    for (int i = 0; i < size; ++i)
+        entries.push_back(LabOfColour(static_cast<int32_t>(random() & 0xFFFFFF)));
+    entries.push_back(entries.front());
+    entries.push_back(entries[entries.size() / 2]);
+    return entries;
+}
+
 TEST(NearestColour, TheBruteForceAnswerWithTiesToTheFirst)
 {
     std::mt19937 random(26);
     for (const int size : {1, 7, 60, 500}) {
-        std::vector<TLab> entries;
-        for (int i = 0; i < size; ++i)
-            entries.push_back(LabOfColour(static_cast<int32_t>(random() & 0xFFFFFF)));
-        // Repeats: the first of equal entries must win, whatever the hint.
-        entries.push_back(entries.front());
-        entries.push_back(entries[entries.size() / 2]);
+        const std::vector<TLab> entries = EntriesWithRepeats(size, random);
         const TNearestColour nearest(entries);
         for (int query = 0; query < 3000; ++query) {
             const int32_t value = query < 200 ? (query * 83885) & 0xFFFFFF : static_cast<int32_t>(random() & 0xFFFFFF);
             const TLab lab = query % 3 == 0 ? entries[static_cast<std::size_t>(query) % entries.size()] : LabOfColour(value);
-            int expected = 0;
-            double best = Ciede2000(lab, entries[0]);
-            for (std::size_t i = 1; i < entries.size(); ++i) {
-                const double difference = Ciede2000(lab, entries[i]);
-                if (difference < best) {
-                    best = difference;
-                    expected = static_cast<int>(i);
-                }
-            }
+            const int expected = NearestByBruteForce(lab, entries);
             const int hint = static_cast<int>(random() % entries.size());
             ASSERT_EQ(nearest.Nearest(lab), expected) << size << " " << query;
             ASSERT_EQ(nearest.Nearest(lab, hint), expected) << size << " " << query << " hint " << hint;
         }
     }
     EXPECT_EQ(TNearestColour({}).Nearest(LabOfColour(0)), -1);
+}
+
+// The search per cell of the RGB cube against brute force: whole cells
+// (split down to single values), scattered colours (a cell each) and the
+// entries' own colours.
+TEST(NearestColour, PerCellTheSameAnswersAsOneByOne)
+{
+    std::mt19937 random(2026);
+    for (const int size : {1, 12, 120}) {
+        std::vector<int32_t> entryColours;
+        for (int i = 0; i < size; ++i)
+            entryColours.push_back(static_cast<int32_t>(random() & 0xFFFFFF));
+        std::set<int32_t> values(entryColours.begin(), entryColours.end());
+        for (const int32_t corner : {0x000000, 0x4070A8, 0xF8F8F8, entryColours.front() & 0xF8F8F8})
+            for (int offset = 0; offset < 512; ++offset)
+                values.insert(corner | (offset & 7) | (offset >> 3 & 7) << 8 | (offset >> 6) << 16);
+        for (int i = 0; i < 3000; ++i)
+            values.insert(static_cast<int32_t>(random() & 0xFFFFFF));
+        std::vector<TLab> entries;
+        for (const int32_t colour : entryColours)
+            entries.push_back(LabOfColour(colour));
+        entries.push_back(entries.back()); // a repeat, never the answer
+        const std::vector<int32_t> ascending(values.begin(), values.end());
+        const std::vector<int> answers = TNearestColour(entries).NearestOfColours(ascending);
+        ASSERT_EQ(answers.size(), ascending.size());
+        for (std::size_t i = 0; i < ascending.size(); ++i)
+            ASSERT_EQ(answers[i], NearestByBruteForce(LabOfColour(ascending[i]), entries)) << size << " " << ascending[i];
+    }
+    EXPECT_EQ(TNearestColour({}).NearestOfColours(std::vector<int32_t>{0, 1}), (std::vector<int>{-1, -1}));
 }
 
 } // namespace
