@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace pix {
@@ -22,6 +22,22 @@ constexpr double kLn2High = 6.93147180369123816490e-01; // 32 bits: k * kLn2High
 constexpr double kLn2Low = 1.90821492927058770002e-10;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// A double's bits and back, by copying: the page's standard library has
+// no std::bit_cast.
+uint64_t BitsOf(double x)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+double DoubleOf(uint64_t bits)
+{
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
 
 // Series coefficients, worked out by the compiler in IEEE arithmetic, so
 // that every platform has the same bits. Each series is summed by Horner's
@@ -69,7 +85,7 @@ double Exp(double x)
         k -= 1.0;
     const double r = (x - k * kLn2High) - k * kLn2Low;
     // 2^k from its bits: k stays within the normal exponents here.
-    const double scale = std::bit_cast<double>(static_cast<uint64_t>(static_cast<int64_t>(k) + 1023) << 52);
+    const double scale = DoubleOf(static_cast<uint64_t>(static_cast<int64_t>(k) + 1023) << 52);
     return Horner(kExpSeries, r) * scale;
 }
 
@@ -93,16 +109,16 @@ double Log(double x)
 // each step).
 double Cbrt(double x)
 {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t bits = BitsOf(x);
     const int exponent = static_cast<int>(bits >> 52) - 1022 + 1200; // kept positive for the division
     const int rest = exponent % 3;
-    const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFu) | static_cast<uint64_t>(1022 + rest) << 52);
+    const double m = DoubleOf((bits & 0xFFFFFFFFFFFFFu) | static_cast<uint64_t>(1022 + rest) << 52);
     double y = 0.56277901 + m * (0.53983583 + m * (-0.11907955 + m * 0.01217491));
     for (int step = 0; step < 2; ++step) {
         const double cube = y * y * y;
         y = y * (cube + 2.0 * m) / (2.0 * cube + m);
     }
-    return y * std::bit_cast<double>(static_cast<uint64_t>((exponent - rest) / 3 - 400 + 1023) << 52);
+    return y * DoubleOf(static_cast<uint64_t>((exponent - rest) / 3 - 400 + 1023) << 52);
 }
 
 // sin r by its series to r^17, for |r| <= pi/3.
