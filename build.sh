@@ -5,7 +5,8 @@
 #   bash build.sh test   install what is missing, build, run the whole test suite
 # and beside them
 #   bash build.sh windows  cross-build the Windows programs (i686, x86-64), test
-#                          them under Wine, leave them in dist/ with a zip each
+#                          them under Wine, leave them in dist/ with a zip and
+#                          an installer each
 #   bash build.sh package  build the Debian package into dist/ and check it with lintian
 #   bash build.sh web      build the page (the core as WebAssembly) into dist/web and
 #                          test it in headless Chromium against the native programs
@@ -22,11 +23,15 @@ PACKAGES=(
 )
 WINDOWS_PACKAGES=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64 file zip xvfb xauth openbox xdotool imagemagick python3
-  g++-multilib lib32z1-dev qemu-user dpkg-dev
+  wine wine64 file zip xvfb xauth openbox xdotool x11-xserver-utils imagemagick python3
+  g++-multilib lib32z1-dev qemu-user dpkg-dev nsis python3-pefile
 )
 WEB_PACKAGES=(emscripten dpkg-dev chromium chromium-driver python3-selenium xdotool)
 JOBS=$(nproc 2>/dev/null || echo 2)
+
+as_root() { # command...
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
 
 install_packages() { # packages...
   local missing=()
@@ -35,13 +40,18 @@ install_packages() { # packages...
       || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installing: ${missing[*]}"
   # One index that fails to load (a mirror in sync, an architecture without
   # its security index) must not stop the packages the others provide.
-  "${sudo[@]}" apt-get update -qq || echo "apt-get update failed for some index; installing from the rest" >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  as_root apt-get update -qq || echo "apt-get update failed for some index; installing from the rest" >&2
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# 32-bit Windows programs run in Debian's 32-bit Wine, from the archive's
+# i386 architecture (added once); fails where its index cannot be had.
+install_wine32() {
+  dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+  install_packages wine32:i386 >/dev/null 2>&1
 }
 
 configure_and_build() { # build dir, extra cmake arguments...
@@ -90,12 +100,18 @@ replay_fuzz_inputs() {
   ./build-fuzz/bin/palette_file_fuzzer -runs=0 -timeout=30 fuzz/palette-seeds
 }
 
-# libxlsxwriter for a target without a Debian package of it, from Debian's
-# source package: tools/build-xlsxwriter.sh; prints where it is installed.
+# The libraries linked in for a target without Debian packages of them,
+# built from Debian's source packages into a prefix; prints the prefix.
+# Each library's licence lands in PREFIX/share/licences/, from where the
+# zips and the installers (and the page) take every licence: a library
+# added here is the one line it needs.
 dependencies_for() { # toolchain name
   local prefix=build-deps/$1
   echo "== libxlsxwriter for $1, from Debian's source package" >&2
   tools/build-xlsxwriter.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
+  case $1 in
+    mingw-*) install -D -m 644 /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licences/zlib.txt" ;;
+  esac
   echo "$PWD/$prefix"
 }
 
@@ -107,50 +123,61 @@ command_windows() {
     configure_and_build "build-windows-$arch" --toolchain "cmake/toolchains/mingw-$arch.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON -DPIXELIZER_DEPENDENCY_PREFIX="$prefix"
   done
-  echo "== Windows x86_64: the tests under Wine"
-  run_tests build-windows-x86_64
-  # 32-bit Windows programs need 32-bit Wine and a kernel that runs 32-bit
-  # code; where either is missing the same 32-bit code is tested below as
-  # a Linux program.
-  if tools/wine-run.sh build-windows-i686/bin/pixcsv.exe --version >/dev/null 2>&1; then
-    echo "== Windows i686: the tests under Wine"
-    run_tests build-windows-i686
+  local run=(x86_64)
+  if install_wine32; then
+    run+=(i686)
   else
-    echo "== Windows i686: built; this machine runs no 32-bit Windows programs"
+    echo "== Windows i686: NOT RUN, only built: the archive's i386 index, and so 32-bit Wine, cannot be had here"
   fi
+  for arch in "${run[@]}"; do
+    echo "== Windows $arch: the tests under Wine"
+    run_tests "build-windows-$arch"
+  done
   prefix=$(dependencies_for linux-i686)
   echo "== 32-bit Linux: the core and the converter with their tests"
   configure_and_build build-linux-i686 --toolchain cmake/toolchains/linux-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON -DPIXELIZER_GUI=OFF -DPIXELIZER_DEPENDENCY_PREFIX="$prefix"
   run_tests build-linux-i686
-  echo "== Windows and Linux converters, byte for byte"
+  echo "== The Linux converter, to hold the Windows ones against"
   configure_and_build build-linux-pixcsv -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_TESTS=OFF -DPIXELIZER_GUI=OFF
   pictures=(resources)
   if [ -d ../shared/pngsuite ]; then pictures+=(../shared/pngsuite); fi
-  tools/compare-windows-conversions.sh build-linux-pixcsv/bin/pixcsv \
-    build-windows-x86_64/bin/pixcsv.exe "${pictures[@]}"
-  echo "== The Windows window under Wine: load and save through its dialogs"
-  tools/drive-windows-window.sh build-windows-x86_64/bin/pixelizer.exe build-linux-pixcsv/bin/pixcsv
+  for arch in "${run[@]}"; do
+    echo "== Windows $arch and Linux converters, byte for byte"
+    tools/compare-windows-conversions.sh build-linux-pixcsv/bin/pixcsv \
+      "build-windows-$arch/bin/pixcsv.exe" "${pictures[@]}"
+    echo "== The Windows $arch window under Wine: load and save through its dialogs"
+    tools/drive-windows-window.sh "build-windows-$arch/bin/pixelizer.exe" build-linux-pixcsv/bin/pixcsv
+  done
   make_windows_zips
+  for arch in "${run[@]}"; do
+    echo "== The Windows $arch installer under Wine: over an older version, then removed"
+    tools/check-windows-installer.sh "$arch" "$(cat "build-windows-$arch/version.txt")" \
+      "build-windows-$arch/app/win32/ProgramIcon.ico" "dist/windows-$arch" \
+      dist/pixelizer-*-windows-"$arch"-setup.exe build-linux-pixcsv/bin/pixcsv
+  done
 }
 
-# dist/windows-ARCH/ with the stripped programs, the README and the licence,
-# and a zip of each.
+# dist/windows-ARCH/ with the stripped programs, the README, the licence and
+# those of the libraries linked in; a zip of each, and an installer of the
+# same files.
 make_windows_zips() {
   for arch in x86_64 i686; do
     dist=dist/windows-$arch
-    rm -rf "$dist" "dist/pixelizer-windows-$arch.zip"
+    version=$(cat "build-windows-$arch/version.txt")
+    rm -rf "$dist" "dist/pixelizer-windows-$arch.zip" dist/pixelizer-*-windows-"$arch"-setup.exe
     mkdir -p "$dist"
     for program in build-windows-$arch/bin/pix*.exe; do
       "$arch-w64-mingw32-strip" -o "$dist/$(basename "$program")" "$program"
     done
     cp README.md LICENSE "$dist/"
-    # The libraries linked into the programs, with their licences.
     mkdir -p "$dist/licences"
-    cp "build-deps/mingw-$arch/share/licences/libxlsxwriter.txt" "$dist/licences/"
-    cp /usr/share/doc/libz-mingw-w64-dev/copyright "$dist/licences/zlib.txt"
+    cp "build-deps/mingw-$arch/share/licences/"*.txt "$dist/licences/"
     (cd dist && zip -qr "pixelizer-windows-$arch.zip" "windows-$arch")
     echo "dist/pixelizer-windows-$arch.zip: $(cd "$dist" && ls -l --block-size=K pix*.exe | awk '{print $9, $5}' | tr '\n' ' ')"
+    installer=dist/pixelizer-$version-windows-$arch-setup.exe
+    tools/make-windows-installer.sh "$arch" "$version" "build-windows-$arch/app/win32/ProgramIcon.ico" "$dist" "$installer"
+    echo "$installer: $(ls -l --block-size=K "$installer" | awk '{print $5}')"
   done
 }
 
@@ -183,7 +210,7 @@ command_web() {
   echo "== the page: the core as WebAssembly"
   cmake -S . -B build-web -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON \
     -DPIXELIZER_TESTS=OFF -DPIXELIZER_GUI=OFF -DPIXELIZER_DEPENDENCY_PREFIX="$PWD/$prefix" >/dev/null
-  cmake --build build-web --parallel "$JOBS" --target pixelizer_web
+  cmake --build build-web --parallel "$JOBS" --target pixelizer_web pixelizer_offline
   rm -rf dist/web
   mkdir -p dist
   cp -r build-web/web dist/web

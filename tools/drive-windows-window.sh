@@ -21,22 +21,28 @@ fi
 work=$(mktemp -d)
 export PIXELIZER_WINEPREFIX_ROOT=$work/wine
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  WINEPREFIX=$(ls -d "$work"/wine/win* 2>/dev/null) wineserver -k 2>/dev/null || true
   [ -z "${manager:-}" ] || kill "$manager" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A prefix of its own, at the density asked for.
-export WINEPREFIX=$PIXELIZER_WINEPREFIX_ROOT/win64 WINEARCH=win64 WINEDEBUG=-all
-mkdir -p "$PIXELIZER_WINEPREFIX_ROOT"
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wineserver -w
+# A prefix of its own, of the program's word size, at the density asked for.
+tools/wine-run.sh --like "$program" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+WINEPREFIX=$(ls -d "$work"/wine/win*) wineserver -w
 
 openbox >/dev/null 2>&1 &
 manager=$!
 sleep 1
+# The name's Cyrillic letters get keys of their own before Wine reads the
+# keyboard. Otherwise xdotool remaps a spare key for each letter as it
+# types, and Wine on a loaded machine reads the new map late and types
+# other letters.
+free=($(xmodmap -pke | awk 'NF == 3 {print $2}'))
+letters=("Cyrillic_ka Cyrillic_KA" Cyrillic_a Cyrillic_er Cyrillic_te Cyrillic_i Cyrillic_en Ukrainian_i)
+for index in "${!letters[@]}"; do
+  xmodmap -e "keycode ${free[$index]} = ${letters[$index]}"
+done
 
 mkdir "$work/Картинки"
 cp resources/ProgramIcon256.png "$work/Картинки/кіт.png"

@@ -193,7 +193,8 @@ def make_placeholder():
 
 
 # The program icon: four equal squares.
-ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+# 192 and 512 are the page's, for the systems that install it as an app.
+ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 192, 256, 512]
 ICON_QUARTERS = [(127, 127, 127), (166, 166, 166), (217, 217, 217), (191, 191, 191)]
 
 

@@ -80,10 +80,12 @@ class Server:
     of the machine: the loopback one is a secure context for the browser,
     the network's is not."""
 
-    def __init__(self, folder):
-        with socket.socket() as probe:
-            probe.bind(("0.0.0.0", 0))
-            self.port = probe.getsockname()[1]
+    def __init__(self, folder, port=None):
+        if port is None:
+            with socket.socket() as probe:
+                probe.bind(("0.0.0.0", 0))
+                port = probe.getsockname()[1]
+        self.port = port
         self.process = subprocess.Popen(
             ["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind", "0.0.0.0", "--directory", folder],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -110,7 +112,7 @@ def network_address():
 
 
 class Page:
-    def __init__(self, url, work, ratio, instrument=""):
+    def __init__(self, url, work, ratio, instrument="", started=True):
         # Chromium saves downloads only into a folder named by an absolute path.
         browser = tempfile.mkdtemp(prefix="browser-", dir=os.path.abspath(work))
         self.downloads = os.path.join(browser, "downloads")
@@ -127,7 +129,8 @@ class Page:
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_ANSWERS + instrument})
         self.driver.get(url)
-        self.wait_for("created")
+        if started:
+            self.wait_for("created")
 
     def quit(self):
         self.driver.quit()
@@ -297,6 +300,78 @@ def check_hostile(page, good_picture, work):
     check("after them a picture loads and saves", page.load(good_picture) is None and page.save("csv")[0])
 
 
+def check_offline(folder, pixcsv, picture, work):
+    """One visit, then the network off (the server stopped too, so that
+    nothing but the kept files can answer): the page opens and converts. A
+    new version on the server then replaces the kept page on the next visit
+    with the network."""
+    server = Server(folder)
+    page = Page(server.url(), work, 1)
+    try:
+        page.wait_until(lambda: page.js("return !!navigator.serviceWorker.controller"), "the service worker")
+        errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        check("Chromium offers to install the page", not errors, str(errors))
+        server.stop()
+        page.driver.execute_cdp_cmd("Network.enable", {})
+        offline = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+        page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", offline)
+        page.driver.refresh()
+        page.wait_for("created")
+        native = os.path.join(work, "offline.csv")
+        subprocess.run([pixcsv, "-q", "-o", native, picture], check=True)
+        failure = page.load(picture)
+        name, content = page.save("csv") if failure is None else (None, failure)
+        with open(native, "rb") as file:
+            check("offline after one visit, the page converts to pixcsv's bytes",
+                  content == file.read(), "%s: %s" % (name, content[:80]))
+
+        # The next version: another page and so another service worker.
+        following = os.path.join(work, "following")
+        shutil.copytree(folder, following)
+        index = os.path.join(following, "index.html")
+        with open(index) as file:
+            html = file.read()
+        with open(index, "w") as file:
+            file.write(html.replace("</body>", "<div id='following-version'></div>\n</body>"))
+        worker = os.path.join(following, "service-worker.js")
+        with open(worker) as file:
+            text = file.read()
+        with open(worker, "w") as file:
+            file.write(text.replace("const KEPT = 'pixelizer-", "const KEPT = 'pixelizer-following-"))
+        server = Server(following, server.port)
+        online = dict(offline, offline=False)
+        page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", online)
+        newest = "return !!document.getElementById('following-version')"
+        page.driver.refresh()
+        page.wait_for("created")
+        check("with the network, the next visit shows the new version", page.js(newest))
+        page.wait_until(lambda: page.js("return caches.keys().then((names) => names.join(' '))") ==
+                        "pixelizer-following-" + text.split("const KEPT = 'pixelizer-")[1].split("'")[0],
+                        "the new version's kept files")
+        server.stop()
+        page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", offline)
+        page.driver.refresh()
+        page.wait_for("created")
+        check("offline again, the kept page is the new version", page.js(newest))
+    finally:
+        page.quit()
+        server.stop()
+
+
+def check_from_disk(folder, work):
+    """index.html opened as a file, where the browser runs no worker: the
+    page says how to open it instead of sitting blank."""
+    page = Page("file://" + os.path.abspath(os.path.join(folder, "index.html")), work, 1, started=False)
+    try:
+        page.wait_until(lambda: page.js("return !document.getElementById('from-disk').hidden"), "the notice")
+        text = page.js("return document.getElementById('from-disk').innerText")
+        check("opened from the disk, the page says in Ukrainian how to open it, and shows no half window",
+              "python3 -m http.server" in text and "сервер" in text
+              and not page.js("return document.querySelector('.desk').checkVisibility()"), text)
+    finally:
+        page.quit()
+
+
 def make_pictures(work):
     """Two pictures for the preview, a wide opaque one and a tall one with
     alpha; a large one of 16384 colours, whose workbook takes long enough
@@ -426,6 +501,8 @@ def main():
                 page = Page(url, work, ratio)
                 take_screenshots(page, args.screenshots, ratio, work)
                 page.quit()
+        check_offline(os.path.abspath(args.page), pixcsv, made["wide"], work)
+        check_from_disk(args.page, work)
     finally:
         server.stop()
         shutil.rmtree(work)

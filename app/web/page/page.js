@@ -295,5 +295,18 @@ function watchDensity() {
   }, { once: true });
 }
 
-watchDensity();
-startWorker();
+// Opened as a file, the page can run neither its worker nor WebAssembly:
+// it says how to open it instead of showing a window that never starts.
+if (location.protocol === 'file:') {
+  document.querySelector('.desk').hidden = true;
+  element('from-disk').hidden = false;
+  setBusy(false);
+  document.body.removeAttribute('aria-busy');
+} else {
+  // Keeps the page's files for visits without the network (service-worker.js);
+  // browsers give pages served without a secure address no service worker.
+  if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('service-worker.js');
+  watchDensity();
+  startWorker();
+}
