@@ -3,6 +3,7 @@
 #include "colours/PaletteChoice.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,24 @@ struct TReducedColours {
 // (empty: none), or to the best count colours of the palette when both are
 // given. Every colour takes the CIEDE2000-nearest reduced colour, ties to
 // the one that comes first. Without a palette, a picture of at most count
-// colours keeps every colour as it is.
-TReducedColours ReduceColours(const std::vector<TWeightedColour>& colours, int count,
-                              const std::vector<TNamedColour>& palette);
+// colours keeps every colour as it is. Nothing when cancelled.
+std::optional<TReducedColours> ReduceColours(const std::vector<TWeightedColour>& colours, int count,
+                                             const std::vector<TNamedColour>& palette,
+                                             const TExportProgress& progress = {});
+
+// The numbering of a reduced picture by the same rule as any picture's:
+// the reduced colours that its pixels take, ascending by value, numbered
+// from 1.
+struct TReducedNumbering {
+    std::vector<int32_t> numberOf;     // the reduced number of each of the picture's own, at index number - 1
+    std::vector<TNamedColour> colours; // the colour of each reduced number, at index number - 1
+    std::vector<int64_t> pixels;       // the pixels of each reduced number, at index number - 1
+};
+
+// The numbering of the reduction of a picture whose own numbers 1, 2, ...
+// have pixelsOfNumber[0], [1], ... pixels: its colours in that order.
+// Colours no pixel takes get no number; of reduced colours of one value,
+// the first gives the name.
+TReducedNumbering NumberReducedColours(const TReducedColours& reduced, const std::vector<int64_t>& pixelsOfNumber);
 
 } // namespace pix

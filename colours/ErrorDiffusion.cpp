@@ -62,4 +62,30 @@ void TErrorDiffusion::Row(const int32_t* colours, int* reduced)
     fLeftToRight = !fLeftToRight;
 }
 
+bool TDitheredPicture::Make(const TBitmap& picture, const std::vector<int32_t>& reducedColours,
+                            const TExportProgress& progress)
+{
+    const int width = picture.Width();
+    Reallocate(width, picture.Height(), pf24bit);
+    TErrorDiffusion diffusion(reducedColours, width);
+    std::vector<int32_t> colours(static_cast<std::size_t>(width));
+    std::vector<int> reduced(static_cast<std::size_t>(width));
+    const int64_t total = int64_t{width} * picture.Height();
+    for (int y = 0; y < picture.Height(); ++y) {
+        picture.ReadColours(0, y, width, colours.data());
+        diffusion.Row(colours.data(), reduced.data());
+        uint8_t* pixel = Row(y);
+        for (const int entry : reduced) {
+            const int32_t value = reducedColours[static_cast<std::size_t>(entry)];
+            *pixel++ = static_cast<uint8_t>(value >> 16); // blue, green, red
+            *pixel++ = static_cast<uint8_t>(value >> 8);
+            *pixel++ = static_cast<uint8_t>(value);
+        }
+        if (progress && !progress(int64_t{y + 1} * width, total))
+            return false;
+    }
+    Changed();
+    return true;
+}
+
 } // namespace pix

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "colours/NearestColour.h"
+#include "colours/TableWriter.h"
+#include "graphics/Bitmap.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,16 @@ private:
     // each end.
     std::vector<TLab> fThisRow;
     std::vector<TLab> fNextRow;
+};
+
+// A picture dithered to reduced colours: a 24-bit bitmap of its size whose
+// every pixel is one of them, by error diffusion from its pixels. The
+// numbering then takes it like any picture.
+class TDitheredPicture : public TBitmap {
+public:
+    // Makes the pixels, rows top to bottom, progress told of the pixels
+    // done; false when cancelled.
+    bool Make(const TBitmap& picture, const std::vector<int32_t>& reducedColours, const TExportProgress& progress);
 };
 
 } // namespace pix

@@ -455,7 +455,8 @@ private:
     std::array<std::vector<TCandidate>, kLevels> fCandidates;
 };
 
-std::vector<int> TNearestColour::NearestOfColours(std::span<const int32_t> ascendingColours) const
+std::optional<std::vector<int>> TNearestColour::NearestOfColours(std::span<const int32_t> ascendingColours,
+                                                                 const TExportProgress& progress) const
 {
     std::vector<int> answers(ascendingColours.size(), -1);
     if (fEntries.empty())
@@ -522,6 +523,8 @@ std::vector<int> TNearestColour::NearestOfColours(std::span<const int32_t> ascen
             search.Cell(cell);
         }
         begin = end;
+        if (progress && !progress(static_cast<int64_t>(end), static_cast<int64_t>(ascendingColours.size())))
+            return std::nullopt;
     }
     return answers;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "colours/Cielab.h"
+#include "colours/TableWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -48,8 +50,10 @@ public:
     // ascending by value (red + 256 green + 65536 blue): the same answers
     // as Nearest, found per cell of the RGB cube rather than per colour,
     // so that only colours near the border between two entries' regions
-    // are searched one by one, among a few entries.
-    std::vector<int> NearestOfColours(std::span<const int32_t> ascendingColours) const;
+    // are searched one by one, among a few entries. Progress is told of
+    // the colours done; nothing when cancelled.
+    std::optional<std::vector<int>> NearestOfColours(std::span<const int32_t> ascendingColours,
+                                                     const TExportProgress& progress = {}) const;
 
     int Size() const { return static_cast<int>(fEntries.size()); }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace pix {
 
@@ -146,20 +147,32 @@ int SplitBox(std::vector<TPoint>& points, const TBox& box)
 std::vector<TLab> MedianCut(std::vector<TPoint>& points, int count)
 {
     std::vector<TBox> boxes{{0, static_cast<int>(points.size()), SumsOf(points, 0, static_cast<int>(points.size())).Error()}};
-    while (static_cast<int>(boxes.size()) < count) {
-        int widest = -1;
-        for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
-            const TBox& box = boxes[static_cast<std::size_t>(i)];
-            if (box.end - box.begin > 1 && box.error > 0
-                && (widest < 0 || box.error > boxes[static_cast<std::size_t>(widest)].error))
-                widest = i;
+    // The boxes that can be split, the one of largest error on top, of
+    // equal errors the first.
+    const auto before = [&boxes](int x, int y) {
+        const TBox& bx = boxes[static_cast<std::size_t>(x)];
+        const TBox& by = boxes[static_cast<std::size_t>(y)];
+        return bx.error < by.error || (bx.error == by.error && x > y);
+    };
+    std::vector<int> splittable;
+    const auto offer = [&](int index) {
+        const TBox& box = boxes[static_cast<std::size_t>(index)];
+        if (box.end - box.begin > 1 && box.error > 0) {
+            splittable.push_back(index);
+            std::push_heap(splittable.begin(), splittable.end(), before);
         }
-        if (widest < 0)
-            break;
+    };
+    offer(0);
+    while (static_cast<int>(boxes.size()) < count && !splittable.empty()) {
+        std::pop_heap(splittable.begin(), splittable.end(), before);
+        const int widest = splittable.back();
+        splittable.pop_back();
         const TBox box = boxes[static_cast<std::size_t>(widest)];
         const int split = SplitBox(points, box);
         boxes[static_cast<std::size_t>(widest)] = {box.begin, split, SumsOf(points, box.begin, split).Error()};
         boxes.push_back({split, box.end, SumsOf(points, split, box.end).Error()});
+        offer(widest);
+        offer(static_cast<int>(boxes.size()) - 1);
     }
     std::vector<TLab> centres;
     for (const TBox& box : boxes)
@@ -179,17 +192,14 @@ public:
     void Assign(const std::vector<TPoint>& points, const std::vector<TLab>& centres)
     {
         const std::size_t k = centres.size();
-        std::vector<double> halfGap(k, std::numeric_limits<double>::max());
-        for (std::size_t i = 0; i < k; ++i)
-            for (std::size_t j = i + 1; j < k; ++j) {
-                const double half = 0.5 * std::sqrt(SquaredDistance(centres[i], centres[j]));
-                halfGap[i] = std::min(halfGap[i], half);
-                halfGap[j] = std::min(halfGap[j], half);
-            }
         fTree.resize(1);
         fOrder.resize(k);
         std::iota(fOrder.begin(), fOrder.end(), 0);
         Build(centres, 0, 0, static_cast<int>(k));
+        // A centre's nearest other is the second nearest to its own place.
+        std::vector<double> halfGap(k);
+        for (std::size_t c = 0; c < k; ++c)
+            halfGap[c] = 0.5 * std::sqrt(NearestTwo(centres[c], centres).second);
         if (fOf.empty()) {
             fOf.resize(points.size());
             fUpper.resize(points.size());
@@ -261,39 +271,49 @@ private:
         fTree[static_cast<std::size_t>(self)] = node;
     }
 
+    struct TNearest {
+        int of;
+        double best;   // squared distances
+        double second;
+    };
+
     // The nearest centre and the distance to the next, from the tree: a
     // side of a split is left when the distance to the split alone is
     // beyond the second nearest.
-    void Measure(std::size_t p, const TPoint& point, const std::vector<TLab>& centres)
+    TNearest NearestTwo(const TLab& lab, const std::vector<TLab>& centres) const
     {
-        double best = std::numeric_limits<double>::max();
-        double second = best;
-        int of = 0;
+        TNearest nearest{0, std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
         const auto search = [&](const auto& self, int index) -> void {
             const TNode& node = fTree[static_cast<std::size_t>(index)];
             if (node.children < 0) {
                 for (int i = node.begin; i < node.end; ++i) {
                     const int c = fOrder[static_cast<std::size_t>(i)];
-                    const double d = SquaredDistance(point.lab, centres[static_cast<std::size_t>(c)]);
-                    if (d < best || (d == best && c < of)) {
-                        second = best;
-                        best = d;
-                        of = c;
-                    } else if (d < second) {
-                        second = d;
+                    const double d = SquaredDistance(lab, centres[static_cast<std::size_t>(c)]);
+                    if (d < nearest.best || (d == nearest.best && c < nearest.of)) {
+                        nearest.second = nearest.best;
+                        nearest.best = d;
+                        nearest.of = c;
+                    } else if (d < nearest.second) {
+                        nearest.second = d;
                     }
                 }
                 return;
             }
-            const double beyond = Value(point.lab, node.axis) - node.split;
+            const double beyond = Value(lab, node.axis) - node.split;
             self(self, beyond < 0.0 ? node.children : node.children + 1);
-            if (beyond * beyond <= second)
+            if (beyond * beyond <= nearest.second)
                 self(self, beyond < 0.0 ? node.children + 1 : node.children);
         };
         search(search, 0);
-        fOf[p] = of;
-        fUpper[p] = std::sqrt(best);
-        fLower[p] = std::sqrt(second);
+        return nearest;
+    }
+
+    void Measure(std::size_t p, const TPoint& point, const std::vector<TLab>& centres)
+    {
+        const TNearest nearest = NearestTwo(point.lab, centres);
+        fOf[p] = nearest.of;
+        fUpper[p] = std::sqrt(nearest.best);
+        fLower[p] = std::sqrt(nearest.second);
     }
 
     struct TNode {
@@ -312,9 +332,10 @@ private:
 };
 
 // Fixed k-means steps from the median cut's centres; moveCentre(centre)
-// may move each new centre before the next step.
+// may move each new centre before the next step. Nothing when cancelled.
 template <class TMove>
-std::vector<TLab> KMeans(const std::vector<TPoint>& points, std::vector<TLab> centres, TMove moveCentre)
+std::optional<std::vector<TLab>> KMeans(const std::vector<TPoint>& points, std::vector<TLab> centres, TMove moveCentre,
+                                        const TExportProgress& progress)
 {
     TAssignment assignment;
     for (int step = 0; step < kMeansSteps; ++step) {
@@ -325,13 +346,16 @@ std::vector<TLab> KMeans(const std::vector<TPoint>& points, std::vector<TLab> ce
         for (std::size_t c = 0; c < centres.size(); ++c)
             if (sums[c].weight > 0)
                 centres[c] = moveCentre(sums[c].Mean());
+        if (progress && !progress(step + 1, kMeansSteps))
+            return std::nullopt;
     }
     return centres;
 }
 
 } // namespace
 
-std::vector<int32_t> ChooseColours(const std::vector<TWeightedColour>& colours, int count)
+std::optional<std::vector<int32_t>> ChooseColours(const std::vector<TWeightedColour>& colours, int count,
+                                                  const TExportProgress& progress)
 {
     std::vector<int32_t> chosen;
     if (static_cast<int>(colours.size()) <= count) {
@@ -340,8 +364,10 @@ std::vector<int32_t> ChooseColours(const std::vector<TWeightedColour>& colours, 
         return chosen;
     }
     std::vector<TPoint> points = PointsOf(colours);
-    const std::vector<TLab> centres = KMeans(points, MedianCut(points, count), [](const TLab& mean) { return mean; });
-    for (const TLab& centre : centres) {
+    const auto centres = KMeans(points, MedianCut(points, count), [](const TLab& mean) { return mean; }, progress);
+    if (!centres)
+        return std::nullopt;
+    for (const TLab& centre : *centres) {
         const int32_t colour = ColourOfLab(centre);
         if (std::find(chosen.begin(), chosen.end(), colour) == chosen.end())
             chosen.push_back(colour);
@@ -349,8 +375,9 @@ std::vector<int32_t> ChooseColours(const std::vector<TWeightedColour>& colours, 
     return chosen;
 }
 
-std::vector<int> ChoosePaletteEntries(const std::vector<TWeightedColour>& colours, const std::vector<TLab>& palette,
-                                      int count)
+std::optional<std::vector<int>> ChoosePaletteEntries(const std::vector<TWeightedColour>& colours,
+                                                     const std::vector<TLab>& palette, int count,
+                                                     const TExportProgress& progress)
 {
     std::vector<int> chosen;
     if (static_cast<int>(palette.size()) <= count) {
@@ -364,7 +391,10 @@ std::vector<int> ChoosePaletteEntries(const std::vector<TWeightedColour>& colour
     std::vector<TLab> centres = MedianCut(points, count);
     for (TLab& centre : centres)
         centre = toEntry(centre);
-    for (const TLab& centre : KMeans(points, centres, toEntry))
+    const auto moved = KMeans(points, centres, toEntry, progress);
+    if (!moved)
+        return std::nullopt;
+    for (const TLab& centre : *moved)
         chosen.push_back(nearest.Nearest(centre));
     std::sort(chosen.begin(), chosen.end());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());

@@ -265,6 +265,11 @@ private:
             colour = ColourByHeader(fields);
             if (fName >= 0 && fName < static_cast<int>(fields.size()))
                 name = Trim(fields[static_cast<std::size_t>(fName)].text);
+        } else if (IsKeyLine(fields, separator)) {
+            // pixcsv's own key: the fourth field is the name, whatever it holds.
+            colour = HexColour(Trim(fields[1].text), true);
+            if (fields.size() == 4)
+                name = Trim(fields[3].text);
         } else {
             // Which fields make the colour: [first, last].
             int first = -1;
@@ -311,6 +316,13 @@ private:
         if (!IsPrintableUtf8(name))
             Fail("the name is not UTF-8 text");
         fEntries.push_back({*colour, std::move(name)});
+    }
+
+    // "NUMBER;#RRGGBB;COUNT" with or without ";NAME".
+    static bool IsKeyLine(const std::vector<TField>& fields, char separator)
+    {
+        return separator == ';' && (fields.size() == 3 || fields.size() == 4) && IsInteger(Trim(fields[0].text))
+            && HexColour(Trim(fields[1].text), true) && IsInteger(Trim(fields[2].text));
     }
 
     // Split by spaces: the text after the colour, else the text before it.

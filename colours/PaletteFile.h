@@ -30,7 +30,8 @@ constexpr uint64_t kLargestPaletteFile = 16 << 20;
 //    label for the name), else the field that starts with "#", or three
 //    fields in a row that are numbers from 0 to 255, or a field of six hex
 //    digits; the name is the first other field that is not a number;
-//  - pixcsv's own key, "NUMBER;#RRGGBB;COUNT" and an optional name.
+//  - pixcsv's own key, "NUMBER;#RRGGBB;COUNT" and an optional name, which
+//    may be a number (a thread's number is its name).
 // Empty lines and lines starting with "//" or with a "#" that starts no
 // colour are skipped.
 std::vector<TNamedColour> ParsePalette(std::string_view text, const std::string& fileName);

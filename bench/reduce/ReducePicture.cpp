@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     colours.reserve(counts.size());
     for (int32_t number = 1; number <= table.ColorCount(); ++number)
         colours.push_back({table.Entry(number), counts[static_cast<std::size_t>(number) - 1]});
-    const pix::TReducedColours reduced = pix::ReduceColours(colours, count, palette);
+    const pix::TReducedColours reduced = pix::ReduceColours(colours, count, palette).value();
     const auto reducedAt = TClock::now();
     const double reductionProcessor = static_cast<double>(std::clock() - reductionStart) / CLOCKS_PER_SEC;
 

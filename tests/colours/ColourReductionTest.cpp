@@ -1,8 +1,11 @@
 #include "colours/ColourReduction.h"
 #include "colours/ErrorDiffusion.h"
+#include "graphics/Bitmap32.h"
+#include "graphics/PngGraphic.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -39,7 +42,7 @@ TEST(ColourReduction, APictureOfAtMostNColoursKeepsThem)
 {
     const auto colours = PhotoColours(64, 1);
     for (const int count : {0, 64, 256}) {
-        const TReducedColours reduced = ReduceColours(colours, count, {});
+        const TReducedColours reduced = ReduceColours(colours, count, {}).value();
         ASSERT_EQ(reduced.colours.size(), colours.size());
         for (std::size_t i = 0; i < colours.size(); ++i) {
             EXPECT_EQ(reduced.colours[static_cast<std::size_t>(reduced.entryOf[i])].colour, colours[i].colour);
@@ -51,7 +54,7 @@ TEST(ColourReduction, APictureOfAtMostNColoursKeepsThem)
 TEST(ColourReduction, NColoursChosenAlikeEveryTimeEachColourToItsNearest)
 {
     const auto colours = PhotoColours(3000, 2);
-    const TReducedColours reduced = ReduceColours(colours, 16, {});
+    const TReducedColours reduced = ReduceColours(colours, 16, {}).value();
     ASSERT_GT(reduced.colours.size(), 8u);
     ASSERT_LE(reduced.colours.size(), 16u);
     std::set<int32_t> distinct;
@@ -60,7 +63,7 @@ TEST(ColourReduction, NColoursChosenAlikeEveryTimeEachColourToItsNearest)
     EXPECT_EQ(distinct.size(), reduced.colours.size());
     for (std::size_t i = 0; i < colours.size(); i += 7)
         ASSERT_EQ(reduced.entryOf[i], NearestByBruteForce(LabOfColour(colours[i].colour), reduced.colours));
-    const TReducedColours again = ReduceColours(colours, 16, {});
+    const TReducedColours again = ReduceColours(colours, 16, {}).value();
     ASSERT_EQ(again.colours.size(), reduced.colours.size());
     for (std::size_t i = 0; i < reduced.colours.size(); ++i)
         EXPECT_EQ(again.colours[i].colour, reduced.colours[i].colour);
@@ -70,7 +73,8 @@ TEST(ColourReduction, NColoursChosenAlikeEveryTimeEachColourToItsNearest)
     auto weighted = colours;
     weighted[1500].pixels = 1'000'000'000;
     bool kept = false;
-    for (const TNamedColour& colour : ReduceColours(weighted, 16, {}).colours)
+    const TReducedColours heavy = ReduceColours(weighted, 16, {}).value();
+    for (const TNamedColour& colour : heavy.colours)
         kept = kept || colour.colour == weighted[1500].colour;
     EXPECT_TRUE(kept);
 }
@@ -84,13 +88,13 @@ TEST(ColourReduction, APaletteWithNamesAndTheBestNOfIt)
         palette.push_back({static_cast<int32_t>(random() & 0xFFFFFF), "thread " + std::to_string(i)});
     palette.push_back(palette[5]); // a repeat: never chosen over the first
     palette.back().name = "repeat";
-    const TReducedColours whole = ReduceColours(colours, 0, palette);
+    const TReducedColours whole = ReduceColours(colours, 0, palette).value();
     ASSERT_EQ(whole.colours.size(), palette.size());
     for (std::size_t i = 0; i < colours.size(); ++i) {
         ASSERT_EQ(whole.entryOf[i], NearestByBruteForce(LabOfColour(colours[i].colour), palette));
         ASSERT_NE(whole.colours[static_cast<std::size_t>(whole.entryOf[i])].name, "repeat");
     }
-    const TReducedColours best = ReduceColours(colours, 8, palette);
+    const TReducedColours best = ReduceColours(colours, 8, palette).value();
     ASSERT_LE(best.colours.size(), 8u);
     ASSERT_GE(best.colours.size(), 4u);
     for (const TNamedColour& colour : best.colours) {
@@ -103,26 +107,61 @@ TEST(ColourReduction, APaletteWithNamesAndTheBestNOfIt)
         ASSERT_EQ(best.entryOf[i], NearestByBruteForce(LabOfColour(colours[i].colour), best.colours));
 }
 
+// The reduced picture numbered as any picture: the reduced colours its
+// pixels take, by value from 1; an untaken colour gets no number, and of
+// two of one value the first names it.
+TEST(ColourReduction, TakenColoursNumberedByValue)
+{
+    TReducedColours reduced;
+    reduced.colours = {{0x0000FF, "red"}, {0x000000, "black"}, {0xFFFFFF, "white"}, {0x0000FF, "red again"}};
+    reduced.entryOf = {1, 0, 1, 3};
+    const TReducedNumbering numbering = NumberReducedColours(reduced, {5, 1, 2, 7});
+    EXPECT_EQ(numbering.numberOf, (std::vector<int32_t>{1, 2, 1, 2}));
+    ASSERT_EQ(numbering.colours.size(), 2u);
+    EXPECT_EQ(numbering.colours[0].colour, 0x000000);
+    EXPECT_EQ(numbering.colours[0].name, "black");
+    EXPECT_EQ(numbering.colours[1].colour, 0x0000FF);
+    EXPECT_EQ(numbering.colours[1].name, "red");
+    EXPECT_EQ(numbering.pixels, (std::vector<int64_t>{7, 8}));
+}
+
+// A picture of one colour.
+TPNGGraphic Plain(int size, int32_t value)
+{
+    TBitmap32 picture(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* pixel = picture.Row(y) + x * 4;
+            pixel[kRed] = static_cast<uint8_t>(value);
+            pixel[kGreen] = static_cast<uint8_t>(value >> 8);
+            pixel[kBlue] = static_cast<uint8_t>(value >> 16);
+            pixel[kAlpha] = 255;
+        }
+    TPNGGraphic bitmap;
+    bitmap.AssignPicture32(picture);
+    return bitmap;
+}
+
 TEST(ErrorDiffusion, MixesTheNearestColoursToTheMeanAndKeepsExactOnes)
 {
-    constexpr int kWidth = 64;
-    TErrorDiffusion diffusion({0x000000, 0xFFFFFF, 0x777777}, kWidth);
-    std::vector<int32_t> row(kWidth, 0x3B3B3B);
-    std::vector<int> reduced(kWidth);
-    int counts[3] = {0, 0, 0};
-    for (int y = 0; y < kWidth; ++y) {
-        diffusion.Row(row.data(), reduced.data());
-        for (const int entry : reduced)
-            ++counts[entry];
-    }
+    constexpr int kSize = 64;
     // A grey between black and the middle grey: a mix of the two, none white.
-    EXPECT_GT(counts[0], kWidth * kWidth / 5);
-    EXPECT_GT(counts[2], kWidth * kWidth / 5);
-    EXPECT_EQ(counts[1], 0);
-    TErrorDiffusion exact({0x000000, 0x777777}, kWidth);
-    std::fill(row.begin(), row.end(), 0x777777);
-    exact.Row(row.data(), reduced.data());
-    EXPECT_EQ(std::count(reduced.begin(), reduced.end(), 1), kWidth);
+    TDitheredPicture dithered;
+    ASSERT_TRUE(dithered.Make(Plain(kSize, 0x3B3B3B), {0x000000, 0xFFFFFF, 0x777777}, {}));
+    std::map<int32_t, int> counts;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            ++counts[dithered.Pixels(x, y)];
+    EXPECT_GT(counts[0x000000], kSize * kSize / 5);
+    EXPECT_GT(counts[0x777777], kSize * kSize / 5);
+    EXPECT_EQ(counts.count(0xFFFFFF), 0u);
+    TDitheredPicture exact;
+    ASSERT_TRUE(exact.Make(Plain(kSize, 0x777777), {0x000000, 0x777777}, {}));
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(exact.Pixels(x, kSize - 1), 0x777777);
+    // A cancel stops it.
+    TDitheredPicture cancelled;
+    EXPECT_FALSE(cancelled.Make(Plain(kSize, 0x777777), {0x000000}, [](int64_t, int64_t) { return false; }));
 }
 
 } // namespace

@@ -53,7 +53,8 @@ TEST(PaletteFile, EveryFormat)
     ExpectPalette("310,Black,0,0,0\n666,Bright red,255,0,0\n", {{0, "Black"}, {kRed, "Bright red"}});
     ExpectPalette("Cherry\t#FF0000\nTeal\t008080\n", {{kRed, "Cherry"}, {kTeal, "Teal"}});
     // pixcsv's key, with and without the name field.
-    ExpectPalette("1;#000000;3\r\n2;#FF0000;1;Червоний\r\n3;#008080;2\r\n", {{0, ""}, {kRed, "Червоний"}, {kTeal, ""}});
+    ExpectPalette("1;#000000;3\r\n2;#FF0000;1;Червоний\r\n3;#008080;2;310\r\n4;#FF0000;1;\"Red; bright\"\r\n",
+                  {{0, ""}, {kRed, "Червоний"}, {kTeal, "310"}, {kRed, "Red; bright"}});
 }
 
 TEST(PaletteFile, BadFilesNameTheFileAndTheLine)
