@@ -23,17 +23,6 @@ std::vector<TLab> LabsOf(const std::vector<TNamedColour>& entries)
     return labs;
 }
 
-// One of parts equal parts of a progress, whatever its own unit.
-TExportProgress Part(const TExportProgress& whole, int part, int parts)
-{
-    if (!whole)
-        return {};
-    constexpr int64_t kSteps = 1000;
-    return [&whole, part, parts](int64_t done, int64_t total) {
-        return whole(part * kSteps + (total > 0 ? done * kSteps / total : kSteps), parts * kSteps);
-    };
-}
-
 std::optional<std::vector<int>> NearestByCiede2000(const std::vector<TWeightedColour>& colours,
                                                    const std::vector<TNamedColour>& entries,
                                                    const TExportProgress& progress)
@@ -83,14 +72,14 @@ std::optional<TReducedColours> ReduceColours(const std::vector<TWeightedColour>&
     }
     const bool choosing = count > 0 && (palette.empty() || static_cast<int>(palette.size()) > count);
     if (choosing) {
-        auto chosen = Choose(colours, count, palette, Part(progress, 0, 2));
+        auto chosen = Choose(colours, count, palette, ProgressPart(progress, 0, 2));
         if (!chosen)
             return std::nullopt;
         reduced.colours = std::move(*chosen);
     } else {
         reduced.colours = palette;
     }
-    auto entryOf = NearestByCiede2000(colours, reduced.colours, choosing ? Part(progress, 1, 2) : progress);
+    auto entryOf = NearestByCiede2000(colours, reduced.colours, choosing ? ProgressPart(progress, 1, 2) : progress);
     if (!entryOf)
         return std::nullopt;
     reduced.entryOf = std::move(*entryOf);

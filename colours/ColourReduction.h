@@ -9,6 +9,10 @@
 
 namespace pix {
 
+// The most colours a picture is reduced to: more than a workbook holds,
+// as many as a palette file may have.
+inline constexpr int kMostChosenColours = 65536;
+
 // A colour with its name, where a palette file gives one.
 struct TNamedColour {
     int32_t colour;

@@ -65,6 +65,16 @@ public:
         fUsed += size;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
+    // Text of any length: what does not fit goes to the sink at once.
+    void AppendLong(std::string_view text)
+    {
+        if (text.size() > kLongestPiece) {
+            Drain();
+            fSink.Write(text.data(), text.size());
+        } else {
+            Append(text);
+        }
+    }
     void Drain()
     {
         if (fUsed > 0)
@@ -353,8 +363,47 @@ bool TCsvTableWriter::Write(const TNumberedTable& table, TReplacementFile& file,
 
 bool TCsvTableWriter::WriteTo(const TNumberedTable& table, TByteSink& sink, const TExportProgress& progress) const
 {
-    return WriteCsv(table.Bitmap(), table.Colours(), sink, progress);
+    if (!table.Reduced())
+        return WriteCsv(table.Bitmap(), table.Colours(), sink, progress);
+    TBlockWriter writer(sink);
+    const int width = table.Width();
+    std::vector<int32_t> numbers(static_cast<std::size_t>(std::min(width, kPixelsPerStep)));
+    TProgressCount count(table.Bitmap(), progress);
+    for (int y = 0; y < table.Height(); ++y)
+        for (int x = 0; x < width; x += kPixelsPerStep) {
+            const int run = std::min(kPixelsPerStep, width - x);
+            table.ReadNumbers(x, y, run, numbers.data());
+            for (int i = 0; i < run; ++i) {
+                writer.Number(numbers[static_cast<std::size_t>(i)], kCellEnd);
+                writer.DrainIfFull();
+            }
+            if (x + run == width)
+                writer.Append(kRowEnd);
+            if (!count(run))
+                return false;
+        }
+    writer.Drain();
+    return true;
 }
+
+namespace {
+
+// A key's name field: quoted when it holds the separator or a quote, or
+// starts or ends with a space, which a reader would trim.
+std::string NameField(const std::string& name)
+{
+    if (name.find_first_of(";\"") == std::string::npos && name.front() != ' ' && name.back() != ' ')
+        return name;
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
 
 void WriteLegend(const TNumberedTable& table, TByteSink& sink)
 {
@@ -374,6 +423,10 @@ void WriteLegend(const TNumberedTable& table, TByteSink& sink)
         writer.Append(text, 7);
         writer.Append(&kCellEnd, 1);
         writer.Count(pixels[static_cast<std::size_t>(number) - 1]);
+        if (const std::string& name = table.NameOf(number); !name.empty()) {
+            writer.Append(&kCellEnd, 1);
+            writer.AppendLong(NameField(name));
+        }
         writer.Append(kRowEnd);
         writer.DrainIfFull();
     }

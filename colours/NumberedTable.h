@@ -1,6 +1,10 @@
 #pragma once
 
+#include "colours/ColourReduction.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace pix {
@@ -19,6 +23,13 @@ public:
 
     const TBitmap& Bitmap() const { return fBitmap; }
     TColorTable& Colours() const { return fColours; }
+
+    // From now on the table is the picture's reduction: every number,
+    // colour, pixel count and name is the reduced picture's, each pixel's
+    // own number looked up in numbering.numberOf.
+    void Reduce(TReducedNumbering numbering);
+    bool Reduced() const { return fReduced.has_value(); }
+
     int Width() const;
     int Height() const;
     int32_t ColourCount() const;
@@ -30,11 +41,20 @@ public:
     // when first asked for.
     const std::vector<int64_t>& PixelCounts() const;
 
+    // The names of the colours of numbers 1, 2, ..., where a palette file
+    // gave them: what the keys of the tables show beside the colours.
+    void SetNames(std::vector<std::string> names);
+    // The name of a number's colour; empty when it has none.
+    const std::string& NameOf(int32_t number) const;
+    bool Named() const { return !fNames.empty(); }
+
 private:
     const TBitmap& fBitmap;
     TColorTable& fColours;
     mutable std::vector<int64_t> fPixelCounts;
     mutable bool fCounted = false;
+    std::optional<TReducedNumbering> fReduced;
+    std::vector<std::string> fNames;
 };
 
 } // namespace pix

@@ -315,6 +315,8 @@ private:
             Fail("more than " + std::to_string(kMostPaletteColours) + " colours");
         if (!IsPrintableUtf8(name))
             Fail("the name is not UTF-8 text");
+        if (name.size() > kLongestPaletteName)
+            Fail("the name is longer than " + std::to_string(kLongestPaletteName) + " bytes");
         fEntries.push_back({*colour, std::move(name)});
     }
 

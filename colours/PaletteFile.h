@@ -19,6 +19,8 @@ public:
 // The most colours and bytes a palette file may have: the colours any
 // thread, bead or paint range has, many times over, with long names.
 constexpr int kMostPaletteColours = 65536;
+// A name is a thread's, a bead's or a paint's, and fits a key's column.
+constexpr std::size_t kLongestPaletteName = 255;
 constexpr uint64_t kLargestPaletteFile = 16 << 20;
 
 // The colours of a palette file, in the file's order, with their names:

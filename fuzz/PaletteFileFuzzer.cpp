@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a palette file. The parser either fails
 // with its own message, naming the file and, for a line, its number, or
-// gives 1 to kMostPaletteColours colours with printable UTF-8 names no
-// longer than the file; a crash, a sanitizer report or a hang is a finding.
+// gives 1 to kMostPaletteColours colours with names of at most
+// kLongestPaletteName bytes and no control characters; a crash, a
+// sanitizer report or a hang is a finding.
 
 #include "colours/PaletteFile.h"
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(!palette.empty() && palette.size() <= static_cast<size_t>(pix::kMostPaletteColours), "colour count");
         for (const pix::TNamedColour& entry : palette) {
             Check(entry.colour >= 0 && entry.colour <= 0xFFFFFF, "colour value");
-            Check(entry.name.size() <= size, "name longer than the file");
+            Check(entry.name.size() <= pix::kLongestPaletteName, "name too long");
             for (const char c : entry.name)
                 Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "control character in a name");
         }

@@ -67,6 +67,7 @@ TEST(PaletteFile, BadFilesNameTheFileAndTheLine)
     ExpectFailure("\"Red,#FF0000\n", start + "1: a quotation mark is not closed.");
     ExpectFailure("#FF0000 Red\xC0\xAF\n", start + "1: the name is not UTF-8 text.");
     ExpectFailure("#FF0000;\"Red\x01\"\n", start + "1: the name is not UTF-8 text.");
+    ExpectFailure("#FF0000;" + std::string(256, 'r') + "\n", start + "1: the name is longer than 255 bytes.");
     ExpectFailure("", "Palette file \"threads.csv\" holds no colour.");
     ExpectFailure("GIMP Palette\nName: nothing\n", "Palette file \"threads.csv\" holds no colour.");
     std::string many;
