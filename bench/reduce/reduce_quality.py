@@ -1,9 +1,10 @@
-"""The reduction's quality: the three photos of python3-skimage reduced to
-16, 64 and 256 colours without dithering, each pixel's CIEDE2000 difference
-to the original measured with skimage (independent of our own formula);
-mean and 99th percentile against the anchors of a libimagequant palette
-mapped in Lab and of a plain k-means in Lab. Goal: the mean at or below
-the k-means anchor."""
+"""The reduction's quality: the three photos of python3-skimage reduced by
+pixcsv to 16, 64 and 256 colours without dithering, the reduced picture
+rebuilt from the table and its key, each pixel's CIEDE2000 difference to the
+original measured with skimage (independent of our own formula); mean and
+99th percentile against the anchors of a libimagequant palette mapped in Lab
+and of a plain k-means in Lab. Goal: the mean at or below the k-means
+anchor."""
 import argparse
 import os
 import subprocess
@@ -23,9 +24,22 @@ ANCHORS = {
 }
 
 
+def reduced_picture(pixcsv, png, count, work):
+    """The picture pixcsv's table and key describe, as RGB."""
+    table = os.path.join(work, "table.csv")
+    key = os.path.join(work, "key.csv")
+    subprocess.run([pixcsv, "-q", "--colours", str(count), "--legend", key, "-o", table, png], check=True)
+    with open(key) as f:
+        colours = [line.split(";")[1] for line in f.read().splitlines()]
+    palette = np.array([[int(c[1:3], 16), int(c[3:5], 16), int(c[5:7], 16)] for c in colours], dtype=np.uint8)
+    with open(table) as f:
+        numbers = np.array([[int(n) for n in line.split(";")[:-1]] for line in f.read().splitlines()])
+    return palette[numbers - 1]
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--reduce", required=True, help="the reduce_picture program")
+    parser.add_argument("--pixcsv", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
@@ -37,11 +51,7 @@ def main():
         Image.fromarray(original).save(png)
         lab = rgb2lab(original)
         for k, count in enumerate(COUNTS):
-            ppm = os.path.join(args.work, "%s-%d.ppm" % (name, count))
-            subprocess.run([args.reduce, png, ppm, "--colours", str(count)], check=True,
-                           stderr=subprocess.DEVNULL)
-            reduced = np.asarray(Image.open(ppm))
-            difference = deltaE_ciede2000(lab, rgb2lab(reduced))
+            difference = deltaE_ciede2000(lab, rgb2lab(reduced_picture(args.pixcsv, png, count, args.work)))
             mean = float(difference.mean())
             ok = round(mean, 2) <= kmeans[k]
             met = met and ok
