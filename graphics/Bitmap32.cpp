@@ -11,6 +11,21 @@ void TBitmap32::SetSize(int width, int height)
     fPixels.assign(static_cast<std::size_t>(fWidth) * fHeight * 4, 0);
 }
 
+TBitmap32 FilledPicture(int width, int height, int32_t colourValue)
+{
+    TBitmap32 picture(width, height);
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* pixel = picture.Row(y);
+        for (int x = 0; x < picture.Width(); ++x, pixel += 4) {
+            pixel[kRed] = static_cast<uint8_t>(colourValue);
+            pixel[kGreen] = static_cast<uint8_t>(colourValue >> 8);
+            pixel[kBlue] = static_cast<uint8_t>(colourValue >> 16);
+            pixel[kAlpha] = 255;
+        }
+    }
+    return picture;
+}
+
 void CompositeStraightAlpha(TBitmap32& destination, const TBitmap32& source, int left, int top)
 {
     const int firstX = std::max(0, -left);

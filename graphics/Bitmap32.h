@@ -48,6 +48,10 @@ constexpr uint8_t BlendStraight(uint8_t destination, uint8_t source, uint8_t alp
     return static_cast<uint8_t>((256 * d + (source - d) * alpha) >> 8);
 }
 
+// A picture of one opaque colour, the colour value red + 256 green + 65536
+// blue: the background the windows' pictures are composited onto.
+TBitmap32 FilledPicture(int width, int height, int32_t colourValue);
+
 // Composites source onto destination with its top-left corner at (left, top),
 // clipped to the destination; the destination alpha becomes the larger of
 // the two alphas.

@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-// The page's side of a download (app/web/Bridge.js): the bytes go into a
+// The browser's side of a download (OutputFileWeb.js): the bytes go into a
 // file of the browser's storage private to the page, or, where the page
-// has none, collect in the worker's memory outside the heap, until they
-// are delivered or dropped. Appending and delivering tell how they went.
+// has none, collect in memory outside the heap, until they are delivered
+// or dropped. Appending and delivering tell how they went.
 extern "C" {
 int pixelizer_download_open();
 int pixelizer_download_append(int download, const char* data, std::size_t size);

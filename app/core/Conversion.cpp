@@ -12,11 +12,16 @@
 
 namespace pix {
 
+void LoadPicture(const std::string& fileName, TPngImage& image, TPNGGraphic& bitmap)
+{
+    image.LoadFromFile(fileName);
+    bitmap.Assign(image);
+}
+
 void LoadPicture(const std::string& fileName, TPNGGraphic& bitmap)
 {
     TPngImage image;
-    image.LoadFromFile(fileName);
-    bitmap.Assign(image);
+    LoadPicture(fileName, image, bitmap);
 }
 
 std::unique_ptr<TReplacementFile> WriteTable(const TNumberedTable& table, const std::string& fileName,

@@ -12,9 +12,9 @@
 //            --table writer of the kind (TableKinds.h)--> replacement file
 //            --commit--> the chosen file
 //
-// Loading and numbering stay with each caller's own state (the window keeps
-// its image object and colour table for its life; pixcsv makes new ones
-// for every input); from the numbered table on, both go through here.
+// The state stays with each caller (the window keeps its image object and
+// colour table for its life; pixcsv makes new ones for every input); the
+// steps are these for both.
 
 #include "colours/ColourReduction.h"
 #include "colours/TableWriter.h"
@@ -29,6 +29,7 @@ class TColorTable;
 class TDitheredPicture;
 class TNumberedTable;
 class TPNGGraphic;
+class TPngImage;
 
 // The colours a table is made of: all of the picture's, the default; or at
 // most Count of them, chosen for the picture; or the CIEDE2000-nearest
@@ -63,8 +64,10 @@ private:
     std::unique_ptr<TNumberedTable> fDitheredTable;
 };
 
-// Reads a PNG file into a new image object and draws it into bitmap; the
-// image object goes once drawn, since the passes need only the bitmap.
+// Reads a PNG file into image, a new image object, and draws it into bitmap.
+void LoadPicture(const std::string& fileName, TPngImage& image, TPNGGraphic& bitmap);
+// The same with an image object that goes once drawn, since the passes need
+// only the bitmap.
 void LoadPicture(const std::string& fileName, TPNGGraphic& bitmap);
 
 // The table written by writer beside fileName, the writer's limits checked

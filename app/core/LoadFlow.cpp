@@ -1,3 +1,4 @@
+#include "app/core/Conversion.h"
 #include "app/core/WindowFlows.h"
 #include "app/core/WindowState.h"
 #include "graphics/PngGraphic.h"
@@ -15,8 +16,7 @@ void RunLoadFlow(TWindowFrontEnd& frontEnd)
 
     ColorTable.Reset();
     ImageFileName = *chosen;
-    PngImage->LoadFromFile(ImageFileName);
-    frontEnd.WorkBitmap().Assign(*PngImage);
+    LoadPicture(ImageFileName, *PngImage, frontEnd.WorkBitmap());
     // Marked loaded only once drawn: after a failed drawing the work bitmap
     // holds no picture of this file, and exporting it would write a table
     // of nothing but black.

@@ -57,4 +57,9 @@ std::string FailureMessage(const std::exception& failure)
     return failure.what();
 }
 
+std::string FailureText(const std::exception& failure)
+{
+    return WithFullStop(FailureMessage(failure));
+}
+
 } // namespace pix

@@ -16,6 +16,11 @@ inline constexpr const char* kWorkbookDescription = "Кольорове табл
 inline constexpr const char* kNumberingProgress = "Нумерація кольорів...";
 inline constexpr const char* kWritingProgress = "Запис таблиці...";
 inline constexpr const char* kCancelButton = "Скасувати";
+// The page's own controls, which the desktop windows take from their
+// system: the label of the kind of table chosen beside the save button,
+// as the save dialogs label their types, and the error box's button.
+inline constexpr const char* kFileTypeLabel = "Тип файлу:";
+inline constexpr const char* kOkButton = "OK";
 // What a screen reader says of the controls, which show their texts only
 // as pictures.
 inline constexpr const char* kLoadButtonName = "Загрузити картинку";
@@ -55,5 +60,7 @@ std::string WithFullStop(std::string message);
 // stop: its own message, or the system's words when memory ran out, which
 // the runtime would otherwise name by its class.
 std::string FailureMessage(const std::exception& failure);
+// The same with the full stop: what the error box and pixcsv say.
+std::string FailureText(const std::exception& failure);
 
 } // namespace pix

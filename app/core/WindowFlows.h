@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,12 @@ class TPNGGraphic;
 // many steps.
 inline constexpr int kProgressDelayMs = 500;
 inline constexpr int kProgressSteps = 1000;
+
+// The bar's step, 0 to kProgressSteps, once donePixels of totalPixels are done.
+constexpr int ProgressStep(int64_t donePixels, int64_t totalPixels)
+{
+    return static_cast<int>(donePixels * kProgressSteps / std::max<int64_t>(totalPixels, 1));
+}
 
 // The progress of one long pass as a front-end shows it: a window with a
 // cancel button that appears once the pass has taken kProgressDelayMs,

@@ -327,7 +327,7 @@ int RunPixCsv(const std::vector<std::string>& arguments, TPixCsvStreams& streams
                         << std::min(kWorkbookColours, kMostChosenColours) << " or less.\n";
             status = kPixCsvFailed;
         } catch (const std::exception& failure) {
-            streams.Err << "pixcsv: " << input << ": " << WithFullStop(FailureMessage(failure)) << '\n';
+            streams.Err << "pixcsv: " << input << ": " << FailureText(failure) << '\n';
             status = kPixCsvFailed;
         }
     }

@@ -5,8 +5,6 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
-#include <exception>
-
 namespace pix {
 
 TApplication::TApplication(int& argc, char** argv)
@@ -29,7 +27,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {
-        ShowErrorBox(QString::fromStdString(FailureMessage(failure)));
+        ShowErrorBox(failure);
         return true;
     }
 }
@@ -45,10 +43,9 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& text, QWidget* owner)
 
 } // namespace
 
-void TApplication::ShowErrorBox(const QString& message)
+void TApplication::ShowErrorBox(const std::exception& failure)
 {
-    const std::string shown = WithFullStop(message.toStdString());
-    ShowMessageBox(QMessageBox::Critical, QString::fromStdString(shown), QApplication::activeWindow());
+    ShowMessageBox(QMessageBox::Critical, QString::fromStdString(FailureText(failure)), QApplication::activeWindow());
 }
 
 void TApplication::ShowNoticeBox(const QString& text)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTranslator>
 
+#include <exception>
+
 namespace pix {
 
 // The application object. Event handlers catch nothing; a failure that
@@ -22,9 +24,8 @@ public:
     // the translation file in folder they stay English and false is returned.
     bool LoadDialogTranslation(const QString& folder);
 
-    // Modal, stop icon, one OK button, owned by the active window; the
-    // message is shown after the full-stop rule.
-    static void ShowErrorBox(const QString& message);
+    // Modal, stop icon, one OK button, owned by the active window.
+    static void ShowErrorBox(const std::exception& failure);
     // Modal, no icon, one OK button, centred on the screen.
     static void ShowNoticeBox(const QString& text);
 

@@ -18,7 +18,6 @@
 #include <QProgressDialog>
 #include <QScreen>
 
-#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -106,7 +105,7 @@ public:
 
     bool Report(int64_t done, int64_t total) override
     {
-        fDialog.setValue(static_cast<int>(done * kProgressSteps / std::max<int64_t>(total, 1)));
+        fDialog.setValue(ProgressStep(done, total));
         return !fDialog.wasCanceled();
     }
 

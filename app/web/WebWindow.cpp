@@ -10,15 +10,13 @@
 #include "app/core/WindowLayout.h"
 #include "app/core/WindowState.h"
 #include "controls/Density.h"
-#include "controls/Placement.h"
-#include "controls/PreviewPainter.h"
 #include "controls/TsAlphaImageList.h"
+#include "controls/WindowPainter.h"
 #include "graphics/PngGraphic.h"
 #include "resources/Pictures.h"
 
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -30,7 +28,7 @@
 // The page's side of a pass's progress (app/web/Bridge.js).
 extern "C" {
 void pixelizer_pass_begin(const char* label);
-void pixelizer_pass_report(double donePixels, double totalPixels);
+void pixelizer_pass_report(int step);
 void pixelizer_pass_end();
 }
 
@@ -58,18 +56,10 @@ public:
     // the table.
     bool Report(int64_t donePixels, int64_t totalPixels) override
     {
-        pixelizer_pass_report(static_cast<double>(donePixels), static_cast<double>(totalPixels));
+        pixelizer_pass_report(ProgressStep(donePixels, totalPixels));
         return true;
     }
 };
-
-// A length in CSS pixels as whole device pixels, as the Qt window takes
-// them: the allowance keeps an exact product that floating point puts a
-// hair below its integer from losing a pixel.
-int DeviceLength(int logical, double ratio)
-{
-    return static_cast<int>(std::floor(logical * ratio + 1e-9));
-}
 
 class TWebWindow final : public TWindowFrontEnd {
 public:
@@ -104,50 +94,29 @@ public:
 
     TPNGGraphic& WorkBitmap() override { return fPicture; }
 
+    int ButtonPictureCount() const { return fButtonPictures.Count(); }
+
     // True once after every change of the work bitmap: the preview is then
     // painted again.
     bool TakePictureChange() { return std::exchange(fPictureChanged, false); }
 
-    // The preview as the Qt window paints it on a client of the given CSS
-    // size: the placement in CSS pixels, painted at device pixels over the
-    // background.
+    // The preview on a client of the given CSS size, its CSS pixels the
+    // desktop windows' logical ones.
     const TCanvasPicture& PaintPreview(int clientWidth, int clientHeight, double ratio)
     {
-        const TPlacementSize placement = PlacementSize(fPicture.Width(), fPicture.Height(), clientWidth, clientHeight);
-        TBitmap32 target = Background(DeviceLength(placement.Width, ratio), DeviceLength(placement.Height, ratio));
-        PaintPreviewPicture(fPicture, target);
-        return Shown(target);
+        return Shown(PaintedPreview(fPicture, clientWidth, clientHeight, ratio, fBackground));
     }
 
-    // A button's picture at the density of the device pixel ratio,
-    // composited over the background.
+    // A button's picture at the density of the device pixel ratio, on a
+    // canvas of the picture's size.
     const TCanvasPicture& PaintButton(int index, double ratio)
     {
-        const int density = static_cast<int>(std::lround(kDesignDensity * ratio));
+        const int density = DensityOfRatio(ratio);
         const TPictureSize size = fButtonPictures.PictureSizeAt(density);
-        TBitmap32 target = Background(size.Width, size.Height);
-        TBitmap32 picture(size.Width, size.Height);
-        if (fButtonPictures.GetBitmap32(index, picture))
-            CompositeStraightAlpha(target, picture);
-        return Shown(target);
+        return Shown(PaintedButton(fButtonPictures, index, density, size.Width, size.Height, fBackground));
     }
 
 private:
-    TBitmap32 Background(int width, int height) const
-    {
-        TBitmap32 picture(width, height);
-        for (int y = 0; y < picture.Height(); ++y) {
-            uint8_t* pixel = picture.Row(y);
-            for (int x = 0; x < picture.Width(); ++x, pixel += 4) {
-                pixel[kRed] = static_cast<uint8_t>(fBackground);
-                pixel[kGreen] = static_cast<uint8_t>(fBackground >> 8);
-                pixel[kBlue] = static_cast<uint8_t>(fBackground >> 16);
-                pixel[kAlpha] = 255;
-            }
-        }
-        return picture;
-    }
-
     const TCanvasPicture& Shown(const TBitmap32& picture)
     {
         fShownBytes.resize(static_cast<std::size_t>(picture.Width()) * picture.Height() * 4);
@@ -185,7 +154,7 @@ const char* Handled(Flow flow)
         flow();
         return nullptr;
     } catch (const std::exception& failure) {
-        gFailure = WithFullStop(FailureMessage(failure));
+        gFailure = FailureText(failure);
         return gFailure.c_str();
     }
 }
@@ -244,13 +213,15 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_create(int32_t backgroundColour, cons
     static std::string texts;
     texts = "{\"caption\":" + Quoted(kWindowCaption) + ",\"title\":" + Quoted(ApplicationTitle(programFile))
         + ",\"pictureExtension\":" + Quoted(PictureFileType().Pattern.substr(1)) + ",\"kinds\":" + Kinds()
-        + ",\"cancel\":" + Quoted(kCancelButton)
+        + ",\"fileTypeLabel\":" + Quoted(kFileTypeLabel) + ",\"cancel\":" + Quoted(kCancelButton)
+        + ",\"ok\":" + Quoted(kOkButton)
         + ",\"loadName\":" + Quoted(kLoadButtonName) + ",\"loadDescription\":" + Quoted(kLoadButtonDescription)
         + ",\"saveName\":" + Quoted(kSaveButtonName) + ",\"saveDescription\":" + Quoted(kSaveButtonDescription)
         + ",\"previewName\":" + Quoted(kPreviewName) + ",\"previewDescription\":" + Quoted(kPreviewDescription)
         + ",\"client\":[" + std::to_string(kClientWidth) + "," + std::to_string(kClientHeight) + "]"
         + ",\"frame\":" + Bounds(kShape1Bounds) + ",\"preview\":" + Bounds(kImage1Bounds)
         + ",\"load\":" + Button(kLoadButton) + ",\"save\":" + Button(kSaveButton)
+        + ",\"buttonPictures\":" + std::to_string(gWindow->ButtonPictureCount())
         + ",\"progressDelayMs\":" + std::to_string(kProgressDelayMs)
         + ",\"progressSteps\":" + std::to_string(kProgressSteps) + "}";
     return texts.c_str();

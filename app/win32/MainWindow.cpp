@@ -6,8 +6,7 @@
 #include "app/win32/GdiOwners.h"
 #include "app/win32/PassProgress.h"
 #include "controls/Density.h"
-#include "controls/Placement.h"
-#include "controls/PreviewPainter.h"
+#include "controls/WindowPainter.h"
 #include "controls/win32/DevicePixels.h"
 #include "platform/Utf16.h"
 #include "resources/Pictures.h"
@@ -141,9 +140,9 @@ std::string ProgramFileName()
 
 } // namespace
 
-void ShowErrorBox(HWND owner, const std::string& message)
+void ShowErrorBox(HWND owner, const std::exception& failure)
 {
-    MessageBoxW(owner, WideFromUtf8(WithFullStop(message)).c_str(),
+    MessageBoxW(owner, WideFromUtf8(FailureText(failure)).c_str(),
                 WideFromUtf8(ApplicationTitle(ProgramFileName())).c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -324,7 +323,8 @@ void TForm1::PlaceOnMonitor()
 
 void TForm1::Paint(HDC dc)
 {
-    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    // A colour reference is a colour value: red + 256 green + 65536 blue.
+    const auto background = static_cast<int32_t>(GetSysColor(COLOR_BTNFACE));
     RECT client{};
     GetClientRect(fHandle, &client);
 
@@ -340,22 +340,14 @@ void TForm1::Paint(HDC dc)
     DrawOutline(memory, DeviceRect(kShape1Bounds), pen);
 
     const RECT preview = DeviceRect(kImage1Bounds);
-    const TPlacementSize placement =
-        PlacementSize(Image1Picture.Width(), Image1Picture.Height(), kImage1Bounds.Width, kImage1Bounds.Height);
-    TBitmap32 picture =
-        FilledPicture(ScaledLength(placement.Width, fDensity), ScaledLength(placement.Height, fDensity), background);
-    if (!picture.Empty()) {
-        PaintPreviewPicture(Image1Picture, picture);
-        DrawDevicePixels(memory, preview.left, preview.top, picture);
-    }
+    const TBitmap32 picture = PaintedPreview(Image1Picture, kImage1Bounds.Width, kImage1Bounds.Height,
+                                             static_cast<double>(fDensity) / kDesignDensity, background);
+    DrawDevicePixels(memory, preview.left, preview.top, picture);
 
-    const TPictureSize buttonPicture = sAlphaImageList->PictureSizeAt(fDensity);
     for (const TsImage* button : {&sImage1, &sImage2}) {
         const RECT bounds = DeviceRect(button->Bounds);
-        TBitmap32 cache = FilledPicture(bounds.right - bounds.left, bounds.bottom - bounds.top, background);
-        TBitmap32 image(buttonPicture.Width, buttonPicture.Height);
-        if (sAlphaImageList->GetBitmap32(button->ImageIndex, image, 0))
-            CompositeStraightAlpha(cache, image);
+        const TBitmap32 cache = PaintedButton(*sAlphaImageList, button->ImageIndex, fDensity,
+                                              bounds.right - bounds.left, bounds.bottom - bounds.top, background);
         DrawDevicePixels(memory, bounds.left, bounds.top, cache);
     }
 
@@ -377,7 +369,7 @@ LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wPara
     try {
         return form->Dispatch(message, wParam, lParam);
     } catch (const std::exception& failure) {
-        ShowErrorBox(window, FailureMessage(failure));
+        ShowErrorBox(window, failure);
         return 0;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,9 +70,9 @@ private:
     std::wstring fOpenFileName;
 };
 
-// The error box: the message with its full stop, captioned with the
+// The error box: what the user is told of the failure, captioned with the
 // application title.
-void ShowErrorBox(HWND owner, const std::string& message);
+void ShowErrorBox(HWND owner, const std::exception& failure);
 // The notice box: a plain box with one OK button.
 void ShowNoticeBox(const std::string& text);
 

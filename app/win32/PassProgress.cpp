@@ -6,8 +6,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 namespace pix {
 
 namespace {
@@ -41,8 +39,7 @@ bool TWin32PassProgress::Report(int64_t donePixels, int64_t totalPixels)
         Show();
     if (!fWindow)
         return true;
-    SendMessageW(fBar, PBM_SETPOS, static_cast<WPARAM>(donePixels * kProgressSteps / std::max<int64_t>(totalPixels, 1)),
-                 0);
+    SendMessageW(fBar, PBM_SETPOS, static_cast<WPARAM>(ProgressStep(donePixels, totalPixels)), 0);
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {

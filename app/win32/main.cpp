@@ -22,7 +22,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
         }
         return static_cast<int>(message.wParam);
     } catch (const std::exception& failure) {
-        pix::ShowErrorBox(nullptr, pix::FailureMessage(failure));
+        pix::ShowErrorBox(nullptr, failure);
         return 1;
     }
 }

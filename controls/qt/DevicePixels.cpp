@@ -3,20 +3,11 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <cmath>
-
 namespace pix {
 
 int Density(const QWidget& widget)
 {
-    return static_cast<int>(std::lround(kDesignDensity * widget.devicePixelRatioF()));
-}
-
-int DeviceLength(int logical, qreal ratio)
-{
-    // The allowance keeps an exact product that floating point puts a hair
-    // below its integer (29 * 1.1) from losing a pixel.
-    return static_cast<int>(std::floor(logical * ratio + 1e-9));
+    return DensityOfRatio(widget.devicePixelRatioF());
 }
 
 QSize DeviceSize(const QWidget& widget)
@@ -25,24 +16,14 @@ QSize DeviceSize(const QWidget& widget)
     return {DeviceLength(widget.width(), ratio), DeviceLength(widget.height(), ratio)};
 }
 
-TBitmap32 FilledPicture(QSize size, const QColor& colour)
-{
-    TBitmap32 picture(size.width(), size.height());
-    for (int y = 0; y < picture.Height(); ++y) {
-        uint8_t* pixel = picture.Row(y);
-        for (int x = 0; x < picture.Width(); ++x, pixel += 4) {
-            pixel[kBlue] = static_cast<uint8_t>(colour.blue());
-            pixel[kGreen] = static_cast<uint8_t>(colour.green());
-            pixel[kRed] = static_cast<uint8_t>(colour.red());
-            pixel[kAlpha] = 255;
-        }
-    }
-    return picture;
-}
-
 QColor WindowBackground(const QWidget& widget)
 {
     return widget.window()->palette().color(QPalette::Window);
+}
+
+int32_t ColourValue(const QColor& colour)
+{
+    return colour.red() + (colour.green() << 8) + (colour.blue() << 16);
 }
 
 void DrawDevicePixels(QPainter& painter, const TBitmap32& picture, qreal ratio)

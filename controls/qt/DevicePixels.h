@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
+
 class QPainter;
 class QWidget;
 
@@ -16,17 +18,13 @@ namespace pix {
 // time: the window may have moved to a monitor of another density.
 int Density(const QWidget& widget);
 
-// The device pixels that lie wholly inside a logical length at the given
-// ratio; a pixel only partly covered is left to what lies beneath.
-int DeviceLength(int logical, qreal ratio);
 // The device pixels wholly inside a widget.
 QSize DeviceSize(const QWidget& widget);
 
-// A picture of the given size in one opaque colour.
-TBitmap32 FilledPicture(QSize size, const QColor& colour);
-
 // The background that lies beneath the window's controls.
 QColor WindowBackground(const QWidget& widget);
+// A colour as a colour value, red + 256 green + 65536 blue.
+int32_t ColourValue(const QColor& colour);
 
 // Puts picture on the painter's device 1:1 in device pixels, its top-left
 // corner at the widget's origin.

@@ -1,7 +1,7 @@
 #include "controls/qt/TImage.h"
 
+#include "controls/WindowPainter.h"
 #include "controls/qt/DevicePixels.h"
-#include "controls/PreviewPainter.h"
 
 #include <QPainter>
 
@@ -37,13 +37,9 @@ void TImage::paintEvent(QPaintEvent*)
     const QColor background = WindowBackground(*this);
     QPainter painter(this);
     painter.fillRect(rect(), background);
-    const TPlacementSize placement = Placement();
-    const QSize deviceSize(DeviceLength(placement.Width, ratio), DeviceLength(placement.Height, ratio));
-    if (deviceSize.isEmpty())
-        return;
-    TBitmap32 target = FilledPicture(deviceSize, background);
-    PaintPreviewPicture(fPicture, target);
-    DrawDevicePixels(painter, target, ratio);
+    const TBitmap32 preview = PaintedPreview(fPicture, width(), height(), ratio, ColourValue(background));
+    if (!preview.Empty())
+        DrawDevicePixels(painter, preview, ratio);
 }
 
 } // namespace pix

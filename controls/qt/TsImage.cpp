@@ -1,5 +1,6 @@
 #include "controls/qt/TsImage.h"
 
+#include "controls/WindowPainter.h"
 #include "controls/qt/DevicePixels.h"
 
 #include <QMouseEvent>
@@ -79,13 +80,9 @@ void TsImage::paintEvent(QPaintEvent*)
     if (Empty())
         return;
     // What lies beneath the button is the window's background.
-    TBitmap32 cache = FilledPicture(DeviceSize(*this), WindowBackground(*this));
-    const QSize size = PictureSize();
-    if (size.width() > 0) {
-        TBitmap32 picture(size.width(), size.height());
-        fImages->GetBitmap32(fImageIndex, picture, 0);
-        CompositeStraightAlpha(cache, picture);
-    }
+    const QSize size = DeviceSize(*this);
+    const TBitmap32 cache = PaintedButton(*fImages, fImageIndex, Density(*this), size.width(), size.height(),
+                                          ColourValue(WindowBackground(*this)));
     QPainter painter(this);
     DrawDevicePixels(painter, cache, devicePixelRatioF());
 }

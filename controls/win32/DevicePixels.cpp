@@ -2,21 +2,6 @@
 
 namespace pix {
 
-TBitmap32 FilledPicture(int width, int height, COLORREF colour)
-{
-    TBitmap32 picture(width, height);
-    for (int y = 0; y < picture.Height(); ++y) {
-        uint8_t* pixel = picture.Row(y);
-        for (int x = 0; x < picture.Width(); ++x, pixel += 4) {
-            pixel[kBlue] = GetBValue(colour);
-            pixel[kGreen] = GetGValue(colour);
-            pixel[kRed] = GetRValue(colour);
-            pixel[kAlpha] = 255;
-        }
-    }
-    return picture;
-}
-
 void DrawDevicePixels(HDC dc, int left, int top, const TBitmap32& picture)
 {
     if (picture.Empty())

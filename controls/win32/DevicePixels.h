@@ -6,9 +6,6 @@
 
 namespace pix {
 
-// A picture of one opaque colour, to composite the window's pictures onto.
-TBitmap32 FilledPicture(int width, int height, COLORREF colour);
-
 // Copies picture one to one to dc with its top left at (left, top); alpha is
 // not looked at, the picture already holds what the window shows.
 void DrawDevicePixels(HDC dc, int left, int top, const TBitmap32& picture);

@@ -6,8 +6,6 @@
 // leaves the machine: the picture is read from the picked file inside the
 // browser and the table comes back as a download.
 
-// A download's address is given back once the browser has surely taken it.
-const DOWNLOAD_ADDRESS_LIFE_MS = 60000;
 // The window's layout, progress rules and which picture each button shows,
 // as the core gives them when the worker starts.
 let described = null;
@@ -21,7 +19,9 @@ const ui = {
   previewCanvas: element('preview').querySelector('canvas'),
   load: element('load'),
   save: element('save'),
+  beside: document.querySelector('.beside'),
   kind: element('kind'),
+  kindLabel: document.querySelector('label[for=kind]'),
   picker: document.querySelector('input[type=file]'),
   progress: element('progress'),
   progressLabel: element('progress-label'),
@@ -30,6 +30,7 @@ const ui = {
   failure: element('failure'),
   failureTitle: element('failure-title'),
   failureText: element('failure-text'),
+  failureOk: element('failure-ok'),
   progressTitle: element('progress-title'),
 };
 
@@ -117,6 +118,8 @@ function showTexts(texts) {
   ui.failureTitle.textContent = texts.title;
   ui.progressTitle.textContent = texts.title;
   ui.progressCancel.textContent = texts.cancel;
+  ui.failureOk.textContent = texts.ok;
+  ui.kindLabel.textContent = texts.fileTypeLabel;
   ui.picker.accept = texts.pictureExtension;
   for (const [control, name, description] of [[ui.load, texts.loadName, texts.loadDescription],
     [ui.save, texts.saveName, texts.saveDescription], [ui.preview, texts.previewName, texts.previewDescription]]) {
@@ -129,6 +132,15 @@ function showTexts(texts) {
   ui.kind.replaceChildren(...texts.kinds.map((kind) => new Option(kind.label, kind.key)));
   if (chosen)
     ui.kind.value = chosen;
+  placeBeside();
+}
+
+// The choice of the kind of table stands level with the save button's top,
+// wherever the window's layout puts it.
+function placeBeside() {
+  ui.beside.style.marginTop = '0px';
+  const below = ui.save.getBoundingClientRect().top - ui.beside.getBoundingClientRect().top;
+  ui.beside.style.marginTop = `${Math.max(below, 0)}px`;
 }
 
 function beginPass(label) {
@@ -147,9 +159,9 @@ function endPass() {
     ui.progress.close();
 }
 
-// stored names the table's file in the page's storage, which the worker
-// forgets once the download has read it.
-function download(name, blob, stored) {
+// The download's address is given back, and the table's file in the
+// page's storage (stored) forgotten, once the browser has surely read it.
+function download({ name, blob, stored, keptMs }) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;
@@ -159,8 +171,8 @@ function download(name, blob, stored) {
   setTimeout(() => {
     URL.revokeObjectURL(link.href);
     if (stored)
-      worker.postMessage({ type: 'forget', name: stored });
-  }, DOWNLOAD_ADDRESS_LIFE_MS);
+      worker.postMessage({ type: 'forget', stored });
+  }, keptMs);
 }
 
 function answer(message) {
@@ -195,13 +207,13 @@ function answer(message) {
     beginPass(message.label);
     break;
   case 'report':
-    ui.progressBar.value = Math.floor(message.done * described.progressSteps / Math.max(message.total, 1));
+    ui.progressBar.value = message.step;
     break;
   case 'passEnd':
     endPass();
     break;
   case 'download':
-    download(message.name, message.blob, message.stored);
+    download(message);
     break;
   case 'failure':
     showFailure(message.message);
@@ -283,7 +295,7 @@ ui.progress.addEventListener('cancel', (event) => {
   event.preventDefault();
   cancel();
 });
-element('failure-ok').addEventListener('click', () => ui.failure.close());
+ui.failureOk.addEventListener('click', () => ui.failure.close());
 
 // A move to a screen of another density, or a zoom, repaints the pictures
 // for it.

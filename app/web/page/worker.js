@@ -12,51 +12,34 @@ const REPORT_INTERVAL_MS = 50;
 // runtime's in-memory file system, which takes the file's bytes over as
 // they are, and drops them once the picture is loaded.
 const PICKED_FOLDER = '/picked';
-const BUTTON_PICTURES = 4;
-// A table is written into a file of the browser's storage private to the
-// page (Bridge.js), one per save, named by the time it was made. The page
-// has a delivered one forgotten once its download has surely read it;
-// what a cancel or a closed page left behind goes at a later start or save,
-// once it is as old.
-const TABLE_FOLDER = 'tables';
-const TABLE_LIFE_MS = 60000;
 
 let lastReport = 0;
-let tableFile = null;
-let saves = 0;
 const started = createPixelizer({
   onPassBegin(label) {
     lastReport = 0;
     postMessage({ type: 'pass', label });
   },
-  onPassReport(done, total) {
+  onPassReport(step) {
     const now = performance.now();
     if (now - lastReport < REPORT_INTERVAL_MS)
       return;
     lastReport = now;
-    postMessage({ type: 'report', done, total });
+    postMessage({ type: 'report', step });
   },
   onPassEnd() {
     postMessage({ type: 'passEnd' });
   },
-  takeTableFile() {
-    const file = tableFile;
-    tableFile = null;
-    return file;
-  },
-  dropTableFile,
-  onDownload(name, delivered) {
-    if (delivered instanceof Blob) {
-      postMessage({ type: 'download', name, blob: delivered });
-      return;
-    }
-    delivered.handle.getFile().then(
-      (file) => postMessage({ type: 'download', name, blob: file, stored: delivered.name }),
+  // A whole table, from the platform's downloads (platform/OutputFileWeb.js).
+  onDownload({ name, blob, stored, keptMs }) {
+    blob.then(
+      (bytes) => postMessage({ type: 'download', name, blob: bytes, stored, keptMs }),
       (error) => postMessage({ type: 'failure', message: String(error.message || error) }));
   },
 });
 
 let module = null;
+// How many pictures the buttons show between them, as the core says.
+let buttonPictures = 0;
 
 function text(pointer) {
   return pointer ? module.UTF8ToString(pointer) : null;
@@ -74,7 +57,7 @@ function painted(pointer) {
 
 function pictures(view) {
   const buttons = [];
-  for (let index = 0; index < BUTTON_PICTURES; ++index)
+  for (let index = 0; index < buttonPictures; ++index)
     buttons.push(painted(module._pixelizer_paint_button(index, view.ratio)));
   return { buttons, preview: preview(view) };
 }
@@ -112,71 +95,18 @@ async function load(message) {
   transferred({ type: 'loaded', failure, preview: changed ? preview(message.view) : null });
 }
 
-async function tableFolder() {
-  if (!self.FileSystemSyncAccessHandle || !navigator.storage || !navigator.storage.getDirectory)
-    return null;
-  try {
-    const root = await navigator.storage.getDirectory();
-    return await root.getDirectoryHandle(TABLE_FOLDER, { create: true });
-  } catch (error) {
-    return null;
-  }
-}
-
-async function removeOldTables(folder) {
-  const names = [];
-  for await (const name of folder.keys())
-    names.push(name);
-  for (const name of names)
-    if (!(Date.now() - parseInt(name, 10) < TABLE_LIFE_MS))
-      await folder.removeEntry(name).catch(() => {});
-}
-
-// Null where the page has no such storage: the table then collects in memory.
-async function prepareTableFile() {
-  const folder = await tableFolder();
-  if (!folder)
-    return null;
-  try {
-    await removeOldTables(folder);
-    const name = `${Date.now()}-${++saves}`;
-    const handle = await folder.getFileHandle(name, { create: true });
-    return { folder, name, handle, access: await handle.createSyncAccessHandle() };
-  } catch (error) {
-    return null;
-  }
-}
-
-function dropTableFile(file) {
-  file.access.close();
-  file.folder.removeEntry(file.name).catch(() => {});
-}
-
 async function save(message) {
-  tableFile = await prepareTableFile();
-  const failure = text(module._pixelizer_save(message.kind));
-  if (tableFile) {
-    // Prepared, but the flow wrote no table.
-    dropTableFile(tableFile);
-    tableFile = null;
-  }
+  const failure = await module.withTableStorage(() => text(module._pixelizer_save(message.kind)));
   postMessage({ type: 'saved', failure });
-}
-
-async function forget(name) {
-  const folder = await tableFolder();
-  if (folder)
-    await folder.removeEntry(name).catch(() => {});
 }
 
 async function create(message) {
   const texts = text(module.ccall('pixelizer_create', 'number', ['number', 'string'],
     [message.background, new URL('pixelizer.wasm', location.href).pathname]));
   module._pixelizer_picture_changed();
-  transferred({ type: 'created', texts: JSON.parse(texts), ...pictures(message.view) });
-  const folder = await tableFolder();
-  if (folder)
-    await removeOldTables(folder);
+  const described = JSON.parse(texts);
+  buttonPictures = described.buttonPictures;
+  transferred({ type: 'created', texts: described, ...pictures(message.view) });
 }
 
 function handle(message) {
@@ -188,31 +118,15 @@ function handle(message) {
   case 'save':
     return save(message);
   case 'forget':
-    return forget(message.name);
+    return module.forgetTable(message.stored);
   case 'paint':
     transferred({ type: 'painted', ...pictures(message.view) });
     break;
   }
 }
 
-// The in-memory file system grows a file by an eighth at a time beyond
-// 1 MiB, copying all of it each time: the scratch files of a workbook,
-// hundreds of MiB for a large picture, took most of its time so. Grown by
-// doubling, each byte is copied about once.
-function growFilesByDoubling() {
-  const memfs = module.FS.filesystems.MEMFS;
-  const expand = memfs.expandFileStorage;
-  memfs.expandFileStorage = (node, capacity) => {
-    // Called before every write: only a write beyond the file's room grows it.
-    const room = node.contents ? node.contents.length : 0;
-    const wanted = capacity >>> 0;
-    expand.call(memfs, node, wanted > room ? Math.max(wanted, 2 * room) : wanted);
-  };
-}
-
 let queue = started.then((created) => {
   module = created;
-  growFilesByDoubling();
 });
 onmessage = (event) => {
   queue = queue.then(() => handle(event.data)).catch((error) => {
