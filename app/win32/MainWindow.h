@@ -46,7 +46,8 @@ public:
     void sImageMouseLeave(TsImage& Sender);
 
     std::optional<std::string> RunOpenDialog() override;
-    std::optional<std::string> RunSaveDialog(const std::string& folder, const std::string& fileName) override;
+    std::optional<TSaveChoice> RunSaveDialog(const std::string& folder, const std::string& fileName) override;
+    std::optional<std::string> RunPaletteDialog() override;
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override;
     TPNGGraphic& WorkBitmap() override;
 
@@ -66,8 +67,9 @@ private:
     TsImage* fHovered = nullptr;
     TsImage* fPressed = nullptr;
     bool fTrackingLeave = false;
-    // The open dialog starts at the name chosen last.
+    // The open dialogs start at the names chosen last.
     std::wstring fOpenFileName;
+    std::wstring fPaletteFileName;
 };
 
 // The error box: what the user is told of the failure, captioned with the
