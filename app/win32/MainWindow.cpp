@@ -273,16 +273,21 @@ void TForm1::sImageMouseLeave(TsImage& Sender)
 
 std::optional<std::string> TForm1::RunOpenDialog()
 {
-    const std::wstring title = WideFromUtf8(kOpenDialogTitle);
-    const std::wstring filter = DialogFilter({PictureFileType()});
-    std::vector<wchar_t> name = NameBuffer(fOpenFileName);
+    return RunOpenDialog(kOpenDialogTitle, PictureFileType(), fOpenFileName);
+}
+
+std::optional<std::string> TForm1::RunOpenDialog(const char* title, const TFileType& type, std::wstring& last)
+{
+    const std::wstring wideTitle = WideFromUtf8(title);
+    const std::wstring filter = DialogFilter({type});
+    std::vector<wchar_t> name = NameBuffer(last);
     OPENFILENAMEW dialog{};
     dialog.hwndOwner = fHandle;
-    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrTitle = wideTitle.c_str();
     dialog.lpstrFilter = filter.c_str();
     std::optional<std::string> chosen = RunFileDialog(dialog, name, false);
     if (chosen)
-        fOpenFileName = name.data();
+        last = name.data();
     return chosen;
 }
 
@@ -314,17 +319,7 @@ std::optional<TSaveChoice> TForm1::RunSaveDialog(const std::string& folder, cons
 
 std::optional<std::string> TForm1::RunPaletteDialog()
 {
-    const std::wstring title = WideFromUtf8(kPaletteDialogTitle);
-    const std::wstring filter = DialogFilter({PaletteFileType()});
-    std::vector<wchar_t> name = NameBuffer(fPaletteFileName);
-    OPENFILENAMEW dialog{};
-    dialog.hwndOwner = fHandle;
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrFilter = filter.c_str();
-    std::optional<std::string> chosen = RunFileDialog(dialog, name, false);
-    if (chosen)
-        fPaletteFileName = name.data();
-    return chosen;
+    return RunOpenDialog(kPaletteDialogTitle, PaletteFileType(), fPaletteFileName);
 }
 
 std::unique_ptr<TPassProgress> TForm1::ShowProgress(const std::string& label)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/Messages.h"
 #include "app/core/WindowFlows.h"
 #include "app/core/WindowLayout.h"
 #include "controls/TsAlphaImageList.h"
@@ -55,6 +56,9 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // An open dialog of one type of file that starts at the name chosen
+    // last, which it keeps.
+    std::optional<std::string> RunOpenDialog(const char* title, const TFileType& type, std::wstring& last);
     RECT DeviceRect(const TDesignBounds& bounds) const;
     TsImage* ButtonAt(POINT point);
     void SetImageIndex(TsImage& button, int index);

@@ -1,7 +1,6 @@
 #include "colours/ColourReduction.h"
 #include "colours/ErrorDiffusion.h"
-#include "graphics/Bitmap32.h"
-#include "graphics/PngGraphic.h"
+#include "tests/colours/ColourPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -128,18 +127,7 @@ TEST(ColourReduction, TakenColoursNumberedByValue)
 // A picture of one colour.
 TPNGGraphic Plain(int size, int32_t value)
 {
-    TBitmap32 picture(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            uint8_t* pixel = picture.Row(y) + x * 4;
-            pixel[kRed] = static_cast<uint8_t>(value);
-            pixel[kGreen] = static_cast<uint8_t>(value >> 8);
-            pixel[kBlue] = static_cast<uint8_t>(value >> 16);
-            pixel[kAlpha] = 255;
-        }
-    TPNGGraphic bitmap;
-    bitmap.AssignPicture32(picture);
-    return bitmap;
+    return testing::PictureOf(size, size, [value](int, int) { return value; });
 }
 
 TEST(ErrorDiffusion, MixesTheNearestColoursToTheMeanAndKeepsExactOnes)
