@@ -147,6 +147,21 @@ TEST(NearestColour, TheBruteForceAnswerWithTiesToTheFirst)
             const int hint = static_cast<int>(random() % entries.size());
             ASSERT_EQ(nearest.Nearest(lab), expected) << size << " " << query;
             ASSERT_EQ(nearest.Nearest(lab, hint), expected) << size << " " << query << " hint " << hint;
+            // Near the hint, as dithering asks, searched in its neighbourhoods:
+            // between two entries, where either may be the answer.
+            std::normal_distribution<double> step(0.0, 0.5 + query % 8);
+            const int near = static_cast<int>(random() % entries.size());
+            const TLab& from = entries[static_cast<std::size_t>(near)];
+            const TLab& to = entries[random() % entries.size()];
+            const double share = 0.1 * static_cast<double>(query % 6);
+            const TLab nearby{from.L + share * (to.L - from.L) + step(random), from.a + share * (to.a - from.a) + step(random),
+                              from.b + share * (to.b - from.b) + step(random)};
+            ASSERT_EQ(nearest.Nearest(nearby, near), NearestByBruteForce(nearby, entries)) << size << " " << query;
+            // And at a corner of one of them, as far from the hint as they reach.
+            const double reach = (2 << (query % 4)) * 0.999;
+            const TLab corner{from.L + (query & 4 ? reach : -reach), from.a + (query & 8 ? reach : -reach),
+                              from.b + (query & 16 ? reach : -reach)};
+            ASSERT_EQ(nearest.Nearest(corner, near), NearestByBruteForce(corner, entries)) << size << " " << query;
         }
     }
     EXPECT_EQ(TNearestColour({}).Nearest(LabOfColour(0)), -1);
