@@ -265,6 +265,7 @@ def check_reduced(page, pixcsv, pictures, work):
                     if downloaded != stem + "." + kind or content != file.read():
                         differing.append("%s %s %s: %r" % (stem, " ".join(options), kind, downloaded))
                 os.remove(native)
+    page.js("document.getElementById('colours').selectedIndex = 0")
     check("%d pictures reduced to 16 colours and to a palette: the page's tables and workbooks are pixcsv's"
           % len(pictures), not differing, "\n  ".join(differing[:20]))
     check("the choice of colours lists all, the counts and the palette file",
