@@ -15,11 +15,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n zlib1g-dev libisal-dev libxlsxwriter-dev
+  qt6-base-dev qt6-translations-l10n zlib1g-dev libisal-dev libxlsxwriter-dev libhpdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang libclang-rt-14-dev
   python3 python3-numpy python3-pil python3-png python3-openpyxl liblcms2-dev
-  fonts-dejavu-core fonts-comfortaa xvfb xauth libreoffice-calc-nogui
+  fonts-dejavu-core fonts-comfortaa xvfb xauth libreoffice-calc-nogui qpdf poppler-utils
 )
 WINDOWS_PACKAGES=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
@@ -107,8 +107,11 @@ replay_fuzz_inputs() {
 # added here is the one line it needs.
 dependencies_for() { # toolchain name
   local prefix=build-deps/$1
-  echo "== libxlsxwriter for $1, from Debian's source package" >&2
+  echo "== libxlsxwriter and libharu for $1, from Debian's source packages" >&2
   tools/build-xlsxwriter.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
+  tools/build-libharu.sh "cmake/toolchains/$1.cmake" "$prefix" >&2
+  # The charts' font, carried inside the programs.
+  install -D -m 644 colours/font/DejaVu.txt "$prefix/share/licences/DejaVu.txt"
   case $1 in
     mingw-*) install -D -m 644 /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licences/zlib.txt" ;;
   esac
@@ -204,9 +207,10 @@ command_web() {
   # and python3 come first on the PATH.
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   local toolchain=cmake/toolchains/emscripten.cmake prefix=build-deps/emscripten
-  echo "== zlib and libxlsxwriter for the browser, from Debian's source packages"
+  echo "== zlib, libxlsxwriter and libharu for the browser, from Debian's source packages"
   tools/build-zlib.sh "$toolchain" "$prefix"
   tools/build-xlsxwriter.sh "$toolchain" "$prefix"
+  tools/build-libharu.sh "$toolchain" "$prefix"
   echo "== the page: the core as WebAssembly"
   cmake -S . -B build-web -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DPIXELIZER_WERROR=ON \
     -DPIXELIZER_TESTS=OFF -DPIXELIZER_GUI=OFF -DPIXELIZER_DEPENDENCY_PREFIX="$PWD/$prefix" >/dev/null

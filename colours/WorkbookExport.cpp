@@ -1,5 +1,6 @@
 #include "colours/WorkbookExport.h"
 
+#include "colours/DigitContrast.h"
 #include "colours/NumberedTable.h"
 #include "platform/Console.h"
 #include "platform/InOutError.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -215,7 +215,7 @@ std::vector<lxw_format*> ColourFormats(TWorkbook& workbook, const TNumberedTable
         lxw_format* format = workbook.AddFormat();
         format_set_pattern(format, LXW_PATTERN_SOLID);
         format_set_bg_color(format, LibraryColour(table.ColourOf(number)));
-        if (WhiteDigitsOn(table.ColourOf(number)))
+        if (DigitColourOn(table.ColourOf(number)) == TDigitColour::White)
             format_set_font_color(format, LXW_COLOR_WHITE);
         format_set_align(format, LXW_ALIGN_CENTER);
         format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
@@ -285,30 +285,7 @@ void WriteKeySheet(lxw_worksheet* sheet, const TNumberedTable& table, const std:
     }
 }
 
-// The linear light of an sRGB channel, 0 to 255.
-double LinearChannel(int channel)
-{
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 } // namespace
-
-bool WhiteDigitsOn(int32_t colourValue)
-{
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> table{};
-        for (int channel = 0; channel < 256; ++channel)
-            table[static_cast<std::size_t>(channel)] = LinearChannel(channel);
-        return table;
-    }();
-    const auto value = static_cast<uint32_t>(colourValue);
-    const double luminance = 0.2126 * linear[value & 0xFF] + 0.7152 * linear[value >> 8 & 0xFF]
-        + 0.0722 * linear[value >> 16 & 0xFF];
-    // Contrast ratios are (lighter + 0.05) / (darker + 0.05): white's
-    // 1.05 / (L + 0.05) beats black's (L + 0.05) / 0.05 below this square.
-    return (luminance + 0.05) * (luminance + 0.05) < 1.05 * 0.05;
-}
 
 void TWorkbookTableWriter::CheckLimits(const TNumberedTable& table) const
 {

@@ -28,10 +28,6 @@ public:
     using EWorkbookLimit::EWorkbookLimit;
 };
 
-// True when white digits stand out more than black ones on a cell filled
-// with the colour value: the higher contrast ratio of relative luminance.
-bool WhiteDigitsOn(int32_t colourValue);
-
 // The table as a spreadsheet workbook: on sheet "Таблиця" a cell per pixel
 // holding its colour number, filled with its colour, with square cells; on
 // sheet "Кольори" the key, a row per number with its swatch, "#RRGGBB",

@@ -1,19 +1,18 @@
 # Writes OUTPUT, a C++ unit holding the bytes of FILES (a ;-list of paths)
 # as arrays, and EmbeddedFiles() listing them by file name. Run with
 #   cmake -DOUTPUT=... -DFILES=... -P EmbedFiles.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/EmbedBytes.cmake)
 set(arrays "")
 set(entries "")
 set(index 0)
 foreach(file IN LISTS FILES)
   get_filename_component(name "${file}" NAME)
-  file(READ "${file}" hex HEX)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    " bytes "${bytes}")
+  embed_bytes("${file}" bytes)
   string(APPEND arrays "const uint8_t kFile${index}[] = {\n    ${bytes}\n};\n")
   string(APPEND entries "    {\"${name}\", kFile${index}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-file(WRITE "${OUTPUT}.new" "// Generated from the files of resources/ at build time; not to be edited.
+write_if_changed("${OUTPUT}" "// Generated from the files of resources/ at build time; not to be edited.
 #include \"resources/EmbeddedFiles.h\"
 
 namespace pix {
@@ -33,6 +32,3 @@ std::span<const TEmbeddedFile> EmbeddedFiles()
 
 } // namespace pix
 ")
-# Rewritten only when it changed, so that nothing recompiles needlessly.
-file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.new")

@@ -3,10 +3,10 @@
 #   tools/compare-windows-conversions.sh LINUX_PIXCSV WINDOWS_PIXCSV.exe [PNG_FOLDER...]
 # Every PNG of the given folders (the program's own pictures when none are
 # given) and two damaged files whose failure messages hold a line break are
-# converted by both, into CSV tables and into workbooks, in one run each, and
-# reduced: to 16 colours, to a palette with names (workbooks) and dithered
-# to it; the files must be identical and so must the bytes of the failure
-# lines, standard error going to a file.
+# converted by both, into CSV tables, workbooks and charts, in one run each,
+# and reduced: to 16 colours, to a palette with names (workbooks and charts)
+# and dithered to it; the files must be identical and so must the bytes of
+# the failure lines, standard error going to a file.
 set -euo pipefail
 linux=$(realpath "$1")
 windows=$(realpath "$2")
@@ -21,7 +21,8 @@ trap 'rm -rf "$work"' EXIT
 cp tests/workbook/threads.gpl "$work/"
 # Each way of converting in a folder of its own on either side: its name,
 # then its options.
-variants=("plain:" "workbook:--xlsx" "colours:--colours 16" "palette:--xlsx --palette ../../threads.gpl"
+variants=("plain:" "workbook:--xlsx" "chart:--pdf" "colours:--colours 16"
+  "palette:--xlsx --palette ../../threads.gpl" "palette-chart:--pdf --palette ../../threads.gpl"
   "dithered:--dither --palette ../../threads.gpl")
 for side in linux windows; do
   for variant in "${variants[@]}"; do
@@ -79,6 +80,7 @@ if ! cmp -s "$work/linux.err" "$work/windows.err"; then
 fi
 tables=$(find "$work/linux" -name '*.csv' | wc -l)
 workbooks=$(find "$work/linux" -name '*.xlsx' | wc -l)
+charts=$(find "$work/linux" -name '*.pdf' | wc -l)
 failures=$(wc -l <"$work/linux.err")
-[ $status -eq 0 ] && echo "$count pictures, ${#variants[@]} ways each: $tables tables, $workbooks workbooks and $failures failure lines identical on Linux and Windows"
+[ $status -eq 0 ] && echo "$count pictures, ${#variants[@]} ways each: $tables tables, $workbooks workbooks, $charts charts and $failures failure lines identical on Linux and Windows"
 exit $status

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows window driven as a person would, under Wine on a virtual screen
 # with a window manager: load a picture through the open dialog, save the
-# table through the save dialog with Enter, then the workbook by choosing its
-# file type there, then the table of a palette's colours, chosen under the
-# type, through the palette's dialog; compare each with the Linux
-# converter's.
+# table through the save dialog with Enter, then the workbook and the chart
+# by choosing their file types there, then the table of a palette's colours,
+# chosen under the type, through the palette's dialog; compare each with the
+# Linux converter's.
 #   tools/drive-windows-window.sh PIXELIZER.exe LINUX_PIXCSV [SCREENSHOT_FOLDER [DPI]]
 # With a folder, screenshots of the window at start and with the picture are
 # left there as windows-start[-DPI].png and windows-loaded[-DPI].png.
@@ -50,6 +50,7 @@ mkdir "$work/Картинки"
 cp resources/ProgramIcon256.png "$work/Картинки/кіт.png"
 "$pixcsv" -q -o "$work/expected.csv" "$work/Картинки/кіт.png"
 "$pixcsv" -q -o "$work/expected.xlsx" "$work/Картинки/кіт.png"
+"$pixcsv" -q -o "$work/expected.pdf" "$work/Картинки/кіт.png"
 
 tools/wine-run.sh "$program" &
 window=$(xdotool search --sync --name 'Пікселізація' | head -1)
@@ -108,15 +109,20 @@ saved() { # name
 }
 saved кіт.csv
 
-# The file type list follows the name box; choosing the workbook there
-# renames the proposal.
-click_button 168 464
-focus_dialog ''
-xdotool key Tab Down
-sleep 1
-[ -z "${PIXELIZER_DRIVE_DEBUG:-}" ] || import -window root "$PIXELIZER_DRIVE_DEBUG/save-workbook.png"
-xdotool key Return
-saved кіт.xlsx
+# The file type list follows the name box; choosing the workbook or the
+# chart there (each dialog starts at the table) renames the proposal.
+save_as_type() { # number of types down the list, name
+  click_button 168 464
+  focus_dialog ''
+  xdotool key Tab
+  for _ in $(seq "$1"); do xdotool key Down; done
+  sleep 1
+  [ -z "${PIXELIZER_DRIVE_DEBUG:-}" ] || import -window root "$PIXELIZER_DRIVE_DEBUG/save-$2.png"
+  xdotool key Return
+  saved "$2"
+}
+save_as_type 1 кіт.xlsx
+save_as_type 2 кіт.pdf
 
 # The colours beside the type: a palette from a file, chosen last in their
 # list, asks for the palette in a dialog of its own.

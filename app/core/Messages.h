@@ -13,6 +13,7 @@ inline constexpr const char* kOpenDialogTitle = "Завантажити зобр
 inline constexpr const char* kPictureDescription = "PNG - картинка";
 inline constexpr const char* kCsvDescription = "Табличне зображення";
 inline constexpr const char* kWorkbookDescription = "Кольорове табличне зображення";
+inline constexpr const char* kChartDescription = "Схема для друку";
 inline constexpr const char* kNumberingProgress = "Нумерація кольорів...";
 inline constexpr const char* kReducingProgress = "Зменшення кількості кольорів...";
 inline constexpr const char* kWritingProgress = "Запис таблиці...";

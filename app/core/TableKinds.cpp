@@ -1,5 +1,6 @@
 #include "app/core/TableKinds.h"
 
+#include "colours/ChartExport.h"
 #include "colours/CsvExport.h"
 #include "colours/WorkbookExport.h"
 #include "platform/FileNames.h"
@@ -12,10 +13,12 @@ namespace {
 
 const TCsvTableWriter kCsvWriter;
 const TWorkbookTableWriter kWorkbookWriter;
+const TChartTableWriter kChartWriter;
 
 const TTableKind kKinds[] = {
     {".csv", kCsvDescription, "table", kCsvWriter},
     {".xlsx", kWorkbookDescription, "workbook", kWorkbookWriter},
+    {".pdf", kChartDescription, "chart", kChartWriter},
 };
 
 // Deliberately not std::tolower: extensions are matched on ASCII letters

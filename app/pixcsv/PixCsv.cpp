@@ -3,6 +3,7 @@
 #include "app/core/Conversion.h"
 #include "app/core/Messages.h"
 #include "app/core/TableKinds.h"
+#include "colours/ChartExport.h"
 #include "colours/ColorTable.h"
 #include "colours/CsvExport.h"
 #include "colours/NumberedTable.h"
@@ -26,8 +27,8 @@ namespace pix {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pixcsv [-o OUTPUT | --xlsx] [--legend FILE] [--colours N] [--palette FILE] [--dither]\n"
-    "              [-q] INPUT.png...\n";
+    "usage: pixcsv [-o OUTPUT | --xlsx | --pdf] [--paper A4|Letter] [--black-and-white]\n"
+    "              [--legend FILE] [--colours N] [--palette FILE] [--dither] [-q] INPUT.png...\n";
 constexpr const char* kHelp =
     "Converts PNG pictures into CSV tables of colour numbers: the distinct colours\n"
     "of a picture are sorted by red + 256 * green + 65536 * blue and numbered from 1;\n"
@@ -35,13 +36,20 @@ constexpr const char* kHelp =
     "Partly transparent pictures are numbered as drawn onto black.\n"
     "An OUTPUT ending in \".xlsx\" (any case) is written as a spreadsheet workbook\n"
     "instead: a cell per pixel holding its number, filled with its colour, and a\n"
-    "second sheet with the key of colours and pixel counts.\n"
+    "second sheet with the key of colours and pixel counts. An OUTPUT ending in\n"
+    "\".pdf\" is written as a chart to print: an overview, pages of numbered cells\n"
+    "filled with their colours, a bold line every ten cells, and the key.\n"
     "\n"
     "  -o, --output OUTPUT  write to OUTPUT (\"-\" for standard output, CSV only);\n"
     "                       one input only. Without it, INPUT's name with the\n"
     "                       extension \".csv\"\n"
     "  --xlsx               write each INPUT's workbook to INPUT's name with the\n"
     "                       extension \".xlsx\"\n"
+    "  --pdf                write each INPUT's chart to INPUT's name with the\n"
+    "                       extension \".pdf\"\n"
+    "  --paper A4|Letter    the chart's paper, A4 when not given\n"
+    "  --black-and-white    the chart's numbers and lines without fills, for\n"
+    "                       printers without colour\n"
     "  --legend FILE        also write the colour key, \"NUMBER;#RRGGBB;COUNT\" per\n"
     "                       line, COUNT the pixels of that colour, and \";NAME\"\n"
     "                       where a palette names it; one input only\n"
@@ -78,6 +86,8 @@ struct TOptions {
     // The kind of table written beside each input, under a name derived
     // from the input's.
     const TTableKind* Kind = &DefaultTableKind();
+    std::optional<std::string> Paper;
+    TChartOptions Chart;
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -128,6 +138,22 @@ int ColourCount(const std::string& text)
     return count;
 }
 
+bool IsChart(const TTableKind& kind)
+{
+    return dynamic_cast<const TChartTableWriter*>(&kind.Writer) != nullptr;
+}
+
+TPaper PaperNamed(std::string name)
+{
+    for (char& c : name)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name == "a4")
+        return TPaper::A4;
+    if (name == "letter")
+        return TPaper::Letter;
+    throw EUsageError{"--paper takes A4 or Letter"};
+}
+
 TOptions ParseArguments(const std::vector<std::string>& arguments)
 {
     TOptions options;
@@ -148,10 +174,13 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
             options.Version = true;
         else if (argument == "--dither")
             options.Dither = true;
+        else if (argument == "--black-and-white")
+            options.Chart.BlackAndWhite = true;
         else if (!TakeValue(arguments, i, "-o", "--output", options.Output)
                  && !TakeValue(arguments, i, nullptr, "--legend", options.Legend)
                  && !TakeValue(arguments, i, nullptr, "--colours", options.Colours)
-                 && !TakeValue(arguments, i, nullptr, "--palette", options.Palette))
+                 && !TakeValue(arguments, i, nullptr, "--palette", options.Palette)
+                 && !TakeValue(arguments, i, nullptr, "--paper", options.Paper))
             throw EUsageError{"unknown option " + argument};
     }
     if (options.Help || options.Version)
@@ -171,9 +200,14 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
         ColourCount(*options.Colours);
     if (options.Dither && !options.Colours && !options.Palette)
         throw EUsageError{"--dither needs --colours or --palette"};
+    if (options.Paper || options.Chart.BlackAndWhite) {
+        if (!IsChart(options.Output ? KindOfName(*options.Output) : *options.Kind))
+            throw EUsageError{"--paper and --black-and-white are for charts (.pdf) only"};
+        if (options.Paper)
+            options.Chart.Paper = PaperNamed(*options.Paper);
+    }
     return options;
 }
-
 
 class ECancelled {};
 
@@ -231,14 +265,18 @@ private:
 
 // The table, or nothing for standard output, which is written at once.
 std::unique_ptr<TReplacementFile> WriteTableOutput(const TNumberedTable& table, const std::string& name,
-                                                   TPixCsvStreams& streams, const TExportProgress& progress)
+                                                   const TOptions& options, TPixCsvStreams& streams,
+                                                   const TExportProgress& progress)
 {
     if (name == "-") {
         if (!TCsvTableWriter().WriteTo(table, streams.StandardOutput, progress))
             throw ECancelled();
         return nullptr;
     }
-    std::unique_ptr<TReplacementFile> file = WriteTable(table, name, KindOfName(name).Writer, progress);
+    // The chart's writer with pixcsv's options for it.
+    const TChartTableWriter chart(options.Chart);
+    const TTableKind& kind = KindOfName(name);
+    std::unique_ptr<TReplacementFile> file = WriteTable(table, name, IsChart(kind) ? chart : kind.Writer, progress);
     if (!file)
         throw ECancelled();
     return file;
@@ -273,7 +311,7 @@ void Convert(const std::string& input, const TOptions& options, const TColourCho
         throw ECancelled();
     const TNumberedTable& table = chosen.Table();
     const std::string output = options.Output.value_or(NameOfKind(input, *options.Kind));
-    const auto tableFile = WriteTableOutput(table, output, streams, progress.Pass(passes - 1));
+    const auto tableFile = WriteTableOutput(table, output, options, streams, progress.Pass(passes - 1));
     const auto legendFile = options.Legend ? WriteLegendOutput(table, *options.Legend, streams) : nullptr;
     if (tableFile)
         tableFile->Commit();

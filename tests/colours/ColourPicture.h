@@ -1,7 +1,14 @@
 #pragma once
 
+#include "colours/ColorTable.h"
+#include "colours/CsvExport.h"
+#include "colours/NumberedTable.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PngGraphic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace pix::testing {
 
@@ -29,6 +36,22 @@ TPNGGraphic PictureOf(int width, int height, TValueAt valueAt)
 inline TPNGGraphic CyclingPicture(int width, int height, int colours)
 {
     return PictureOf(width, height, [=](int x, int y) { return (y * width + x) % colours; });
+}
+
+// The message a writer's CheckLimits gives, as an ELimit, for a cycling
+// picture; empty when the picture fits.
+template <class ELimit>
+std::string LimitMessage(const TTableWriter& writer, int width, int height, int colours)
+{
+    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
+    TColorTable table;
+    EXPECT_TRUE(NumberColours(bitmap, table));
+    try {
+        writer.CheckLimits(TNumberedTable(bitmap, table));
+    } catch (const ELimit& limit) {
+        return limit.what();
+    }
+    return {};
 }
 
 } // namespace pix::testing

@@ -1,12 +1,8 @@
-// The workbook writer's own rules: what it refuses before writing, the
-// digits' colour. What the workbook holds is read back by an independent
-// reader in tests/workbook.
+// The workbook writer's own rules: what it refuses before writing. What
+// the workbook holds is read back by an independent reader in
+// tests/workbook; the digits' colour is tests/colours/DigitContrastTest.cpp's.
 
-#include "colours/ColorTable.h"
-#include "colours/CsvExport.h"
-#include "colours/NumberedTable.h"
 #include "colours/WorkbookExport.h"
-#include "graphics/PngGraphic.h"
 #include "tests/colours/ColourPicture.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +12,9 @@
 namespace pix {
 namespace {
 
-using testing::CyclingPicture;
-
-// The message CheckLimits gives for a picture, empty when it fits.
 std::string LimitMessage(int width, int height, int colours)
 {
-    const TPNGGraphic bitmap = CyclingPicture(width, height, colours);
-    TColorTable table;
-    EXPECT_TRUE(NumberColours(bitmap, table));
-    try {
-        TWorkbookTableWriter().CheckLimits(TNumberedTable(bitmap, table));
-    } catch (const EWorkbookLimit& limit) {
-        return limit.what();
-    }
-    return {};
+    return testing::LimitMessage<EWorkbookLimit>(TWorkbookTableWriter(), width, height, colours);
 }
 
 TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)
@@ -41,16 +26,6 @@ TEST(WorkbookLimits, EachLimitIsNamedAndItsEdgeFits)
     EXPECT_EQ(LimitMessage(256, 250, 63998), "");
     EXPECT_EQ(LimitMessage(256, 250, 63999),
               "A workbook holds at most 63998 colours, one cell format each; the picture has 63999");
-}
-
-// Pinned where the two contrast ratios cross: grey 117 is just darker than
-// the luminance at which black and white digits contrast alike.
-TEST(WorkbookDigits, WhiteOrBlackWhicheverContrastsMore)
-{
-    for (const int32_t dark : {0x000000, 0x757575, 0xFF0000, 0x800080})
-        EXPECT_TRUE(WhiteDigitsOn(dark)) << std::hex << dark;
-    for (const int32_t light : {0xFFFFFF, 0x767676, 0x0000FF, 0x00FF00, 0xFFFF00})
-        EXPECT_FALSE(WhiteDigitsOn(light)) << std::hex << light;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
         PAGE_FOLDER NATIVE_BIN_FOLDER [PNG_FOLDER...] [--screenshots FOLDER]
 
 Every picture of the folders is loaded through the page's file input and
-saved with its save button, as CSV and as a workbook: the downloads must
+saved with its save button, as CSV, as a workbook and as a chart: the downloads must
 equal pixcsv's files byte for byte, and where pixcsv fails the page's error
 box must say what pixcsv says. Then a cancelled save, hostile files, and the
 preview's and the buttons' pixels against the Qt window's at device pixel
@@ -125,7 +125,8 @@ class Page:
                          "--force-device-scale-factor=%g" % ratio, "--force-color-profile=srgb"]:
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
-                                                  "download.prompt_for_download": False})
+                                                  "download.prompt_for_download": False,
+                                                  "plugins.always_open_pdf_externally": True})
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_ANSWERS + instrument})
         self.driver.get(url)
@@ -200,23 +201,25 @@ class Page:
 
 
 def native_conversions(pixcsv, pictures, folder):
-    """pixcsv on copies of every picture, CSV and workbook, as a user would
-    run it: the tables written, and the message of every failure by name."""
+    """pixcsv on copies of every picture, CSV, workbook and chart, as a user
+    would run it: the tables written, and the message of every failure by
+    name and kind."""
     os.makedirs(folder)
     for picture in pictures:
         shutil.copy(picture, folder)
     messages = {}
-    for kind in ([], ["--xlsx"]):
+    for kind in ("csv", "xlsx", "pdf"):
         names = sorted(os.listdir(folder))
-        run = subprocess.run([pixcsv, "-q", *kind, "--", *[n for n in names if n.endswith(".png")]],
+        option = [] if kind == "csv" else ["--" + kind]
+        run = subprocess.run([pixcsv, "-q", *option, "--", *[n for n in names if n.endswith(".png")]],
                              cwd=folder, capture_output=True, text=True)
         for line in run.stderr.splitlines():
             _, name, message = line.split(": ", 2)
-            messages[(name, "xlsx" if kind else "csv")] = message
+            messages[(name, kind)] = message
     return folder, messages
 
 
-def check_conversions(page, pixcsv, pictures, folder, where, kinds=("csv", "xlsx")):
+def check_conversions(page, pixcsv, pictures, folder, where, kinds=("csv", "xlsx", "pdf")):
     folder, messages = native_conversions(pixcsv, pictures, folder)
     differing = []
     for picture in pictures:
@@ -238,7 +241,7 @@ def check_conversions(page, pixcsv, pictures, folder, where, kinds=("csv", "xlsx
                 native = file.read()
             if downloaded != expected_name or content != native:
                 differing.append("%s %s: page's %s differs" % (name, kind, downloaded))
-    check("%s, %d pictures: the page's tables, workbooks and failure messages are pixcsv's"
+    check("%s, %d pictures: the page's tables, workbooks, charts and failure messages are pixcsv's"
           % (where, len(pictures)), not differing, "\n  ".join(differing[:20]))
 
 

@@ -9,29 +9,20 @@ conversions; the names of a palette's colours must be the key's last column.
 usage: read_back.py PIXCSV [--colours N] [--palette FILE] [--dither] PICTURE_OR_FOLDER...
 """
 
-import concurrent.futures
 import csv
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import zipfile
 
 import openpyxl
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from reading_back import outcomes, report  # noqa: E402
+
 DIGIT_PIXELS = 7
 MARGIN_PIXELS = 5
-
-
-def pictures(paths):
-    for path in paths:
-        if os.path.isdir(path):
-            for name in sorted(os.listdir(path)):
-                if name.lower().endswith(".png"):
-                    yield os.path.join(path, name)
-        else:
-            yield path
 
 
 def run(pixcsv, *arguments):
@@ -117,19 +108,6 @@ def check(pixcsv, options, picture, folder):
     return "checked"
 
 
-# Memory-backed where the machine has it: every output is flushed to disk.
-SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") else None
-
-
-def outcome_of(pixcsv, options, picture):
-    with tempfile.TemporaryDirectory(prefix="pix-read-back-", dir=SCRATCH) as folder:
-        try:
-            return check(pixcsv, options, picture, folder)
-        except AssertionError as failure:
-            print(f"{picture}: {failure}")
-            return "wrong"
-
-
 def main():
     pixcsv, paths = sys.argv[1], sys.argv[2:]
     options = []
@@ -137,12 +115,7 @@ def main():
         taken = 1 if paths[0] == "--dither" else 2
         options += paths[:taken]
         paths = paths[taken:]
-    outcomes = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for outcome in pool.map(lambda picture: outcome_of(pixcsv, options, picture), pictures(paths)):
-            outcomes[outcome] = outcomes.get(outcome, 0) + 1
-    print(", ".join(f"{count} {outcome}" for outcome, count in sorted(outcomes.items())))
-    return 1 if "wrong" in outcomes or "checked" not in outcomes else 0
+    return report(outcomes(lambda picture, folder: check(pixcsv, options, picture, folder), paths))
 
 
 if __name__ == "__main__":

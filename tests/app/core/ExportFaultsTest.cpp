@@ -65,7 +65,7 @@ TEST_P(ExportFaultsTest, CancelWhileWritingLeavesThePreviousTable)
     CancelPassAndExportAgain("Запис таблиці...", 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(CsvAndWorkbook, ExportFaultsTest, ::testing::Values(".csv", ".xlsx"));
+INSTANTIATE_TEST_SUITE_P(EveryKind, ExportFaultsTest, ::testing::Values(".csv", ".xlsx", ".pdf"));
 
 } // namespace
 } // namespace pix::testing

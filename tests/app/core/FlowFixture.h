@@ -144,16 +144,22 @@ inline std::string ConvertedByPixCsv(const std::string& png)
     return converted.Bytes;
 }
 
-// The workbook pixcsv writes of png, in a folder of its own.
-inline std::string WorkbookByPixCsv(const std::string& png)
+// The file of the kind extension names that pixcsv writes of png, in a
+// folder of its own.
+inline std::string WrittenByPixCsv(const std::string& png, const std::string& extension)
 {
-    const TTempFolder folder("pix-workbook");
-    const std::string output = Utf8(folder / "table.xlsx");
+    const TTempFolder folder("pix-written");
+    const std::string output = Utf8(folder / ("table" + extension));
     TStringSink unused;
     std::ostringstream out, err;
     TPixCsvStreams streams{unused, out, err};
     EXPECT_EQ(RunPixCsv({"-q", "-o", output, png}, streams), kPixCsvDone) << err.str();
-    return ReadFile(folder / "table.xlsx");
+    return ReadFile(folder / ("table" + extension));
+}
+
+inline std::string WorkbookByPixCsv(const std::string& png)
+{
+    return WrittenByPixCsv(png, ".xlsx");
 }
 
 // The failure an export ends with, as code and message; {0, ""} when none.
@@ -176,7 +182,7 @@ protected:
     // The table pixcsv writes of a picture in the test's folder.
     std::string ConvertedTable(const std::string& png) const
     {
-        return std::string(GetParam()) == ".csv" ? ConvertedByPixCsv(PathText(png)) : WorkbookByPixCsv(PathText(png));
+        return std::string(GetParam()) == ".csv" ? ConvertedByPixCsv(PathText(png)) : WrittenByPixCsv(PathText(png), GetParam());
     }
 
     void SetUp() override

@@ -199,12 +199,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixCsvUsageTest,
                       UsageCase{{"--colours", "0", "a.png"}, "--colours takes a number from 1 to 65536"},
                       UsageCase{{"--colours=65537", "a.png"}, "--colours takes a number from 1 to 65536"},
                       UsageCase{{"--colours", "+8", "a.png"}, "--colours takes a number from 1 to 65536"},
-                      UsageCase{{"--dither", "a.png"}, "--dither needs --colours or --palette"}));
+                      UsageCase{{"--dither", "a.png"}, "--dither needs --colours or --palette"},
+                      UsageCase{{"--paper", "A4", "a.png"}, "--paper and --black-and-white are for charts (.pdf) only"},
+                      UsageCase{{"--black-and-white", "-o", "t.xlsx", "a.png"},
+                                "--paper and --black-and-white are for charts (.pdf) only"},
+                      UsageCase{{"--pdf", "--paper", "A5", "a.png"}, "--paper takes A4 or Letter"}));
 
 TEST_F(PixCsvTest, HelpAndVersionGoToStandardOutput)
 {
     EXPECT_EQ(Run({"--help"}), kPixCsvDone);
-    EXPECT_EQ(fOut.str().rfind("usage: pixcsv [-o OUTPUT | --xlsx]", 0), 0u);
+    EXPECT_EQ(fOut.str().rfind("usage: pixcsv [-o OUTPUT | --xlsx | --pdf]", 0), 0u);
     EXPECT_EQ(Run({"--version"}), kPixCsvDone);
     EXPECT_EQ(fOut.str(), "pixcsv " PIXELIZER_VERSION "\n");
 }

@@ -1,6 +1,7 @@
 // The window's file dialogs shown for real and driven from the keyboard, as
 // a user does: what they leave behind once accepted.
 
+#include "app/core/TableKinds.h"
 #include "app/qt/MainWindow.h"
 #include "controls/qt/TsImage.h"
 #include "tests/app/core/FlowFixture.h"
@@ -96,29 +97,34 @@ TEST_F(FileDialogTest, AcceptingWithEnterLeavesNoCompletionBehindAndTheNextClick
     EXPECT_EQ(fDialogsRun, 3);
 }
 
-TEST_F(FileDialogTest, ChoosingTheWorkbookTypeRenamesTheProposalAndSavesAWorkbook)
+TEST_F(FileDialogTest, ChoosingATypeRenamesTheProposalAndSavesThatKind)
 {
     WriteFile(fFolder / "cat.png", ExamplePng());
     ClickAndType(fForm->sImage1, "cat.png");
 
-    QString proposed;
-    fForm->RunFileDialog = [&](QFileDialog& dialog) {
-        QTimer::singleShot(0, [&] {
-            auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
-            auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_TRUE(types && fileName);
-            EXPECT_EQ(types->currentIndex(), 0);
-            types->setFocus();
-            QTest::keyClick(types, Qt::Key_Down);
-            proposed = fileName->text();
-            fileName->setFocus();
-            QTest::keyClick(fileName, Qt::Key_Return);
-        });
-        return fShowModal(dialog);
-    };
-    QTest::mouseClick(fForm->sImage2, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(proposed, QStringLiteral("cat.xlsx"));
-    EXPECT_TRUE(ReadFile(fFolder / "cat.xlsx") == WorkbookByPixCsv(PathText("cat.png")));
+    for (std::size_t index = 1; index < TableKinds().size(); ++index) {
+        const TTableKind& kind = TableKinds()[index];
+        QString proposed;
+        fForm->RunFileDialog = [&](QFileDialog& dialog) {
+            QTimer::singleShot(0, [&] {
+                auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+                auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(types && fileName);
+                EXPECT_EQ(types->currentIndex(), 0);
+                types->setFocus();
+                for (std::size_t down = 0; down < index; ++down)
+                    QTest::keyClick(types, Qt::Key_Down);
+                proposed = fileName->text();
+                fileName->setFocus();
+                QTest::keyClick(fileName, Qt::Key_Return);
+            });
+            return fShowModal(dialog);
+        };
+        QTest::mouseClick(fForm->sImage2, Qt::LeftButton, {}, QPoint(10, 10));
+        const std::string name = NameOfKind("cat.png", kind);
+        EXPECT_EQ(proposed.toStdString(), name);
+        EXPECT_TRUE(ReadFile(fFolder / name) == WrittenByPixCsv(PathText("cat.png"), kind.Extension)) << name;
+    }
     EXPECT_FALSE(fs::exists(fFolder / "cat.csv"));
 }
 

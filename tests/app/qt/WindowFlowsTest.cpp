@@ -79,7 +79,8 @@ TEST_F(QtWindowTest, SaveDialogStartsInThePicturesFolderWithTheDerivedName)
     const TQtDialogSeen& save = fSeen[1];
     EXPECT_EQ(save.dialog, fForm->SD);
     EXPECT_EQ(save.filters, (QStringList{QStringLiteral("Табличне зображення (*.csv)"),
-                                         QStringLiteral("Кольорове табличне зображення (*.xlsx)")}));
+                                         QStringLiteral("Кольорове табличне зображення (*.xlsx)"),
+                                         QStringLiteral("Схема для друку (*.pdf)")}));
     EXPECT_EQ(save.directory, QtPath("my.pics"));
     EXPECT_EQ(save.selected, QStringList{QtPath("my.pics/cat.csv")});
     EXPECT_EQ(fForm->SD->defaultSuffix(), QStringLiteral("csv"));
