@@ -250,8 +250,8 @@ PALETTE = os.path.join(ROOT, "tests", "workbook", "threads.gpl")
 
 
 def check_reduced(page, pixcsv, pictures, work):
-    """Fewer colours chosen beside the type: every table and workbook is
-    pixcsv's with the same options, 16 colours or the palette's."""
+    """Fewer colours chosen beside the type: every table, workbook and chart
+    is pixcsv's with the same options, 16 colours or the palette's."""
     choices = page.js("return Array.from(document.getElementById('colours').options).map((o) => o.text)")
     cases = [(choices.index("16"), ["--colours", "16"], None), (len(choices) - 1, ["--palette", PALETTE], PALETTE)]
     differing = []
@@ -260,7 +260,7 @@ def check_reduced(page, pixcsv, pictures, work):
         if page.load(picture) is not None:
             continue
         for colours, options, palette in cases:
-            for kind in ("csv", "xlsx"):
+            for kind in ("csv", "xlsx", "pdf"):
                 native = os.path.join(work, "reduced." + kind)
                 subprocess.run([pixcsv, "-q", *options, "-o", native, picture], check=True)
                 downloaded, content = page.save(kind, colours, palette)
@@ -269,7 +269,7 @@ def check_reduced(page, pixcsv, pictures, work):
                         differing.append("%s %s %s: %r" % (stem, " ".join(options), kind, downloaded))
                 os.remove(native)
     page.js("document.getElementById('colours').selectedIndex = 0")
-    check("%d pictures reduced to 16 colours and to a palette: the page's tables and workbooks are pixcsv's"
+    check("%d pictures reduced to 16 colours and to a palette: the page's tables, workbooks and charts are pixcsv's"
           % len(pictures), not differing, "\n  ".join(differing[:20]))
     check("the choice of colours lists all, the counts and the palette file",
           choices == ["усі", "256", "64", "32", "16", "8", "палітра з файлу..."], str(choices))
