@@ -14,16 +14,19 @@ namespace pix {
 
 namespace {
 
-std::vector<TLab> LabsOf(const std::vector<TNamedColour>& entries)
+// The CIELAB values of colours, in their order.
+template <class TColours>
+std::vector<TLab> LabsOf(const std::vector<TColours>& colours)
 {
     std::vector<TLab> labs;
-    labs.reserve(entries.size());
-    for (const TNamedColour& entry : entries)
-        labs.push_back(LabOfColour(entry.colour));
+    labs.reserve(colours.size());
+    for (const TColours& colour : colours)
+        labs.push_back(LabOfColour(colour.colour));
     return labs;
 }
 
 std::optional<std::vector<int>> NearestByCiede2000(const std::vector<TWeightedColour>& colours,
+                                                   std::span<const TLab> labs,
                                                    const std::vector<TNamedColour>& entries,
                                                    const TExportProgress& progress)
 {
@@ -31,24 +34,25 @@ std::optional<std::vector<int>> NearestByCiede2000(const std::vector<TWeightedCo
     values.reserve(colours.size());
     for (const TWeightedColour& colour : colours)
         values.push_back(colour.colour);
-    return TNearestColour(LabsOf(entries)).NearestOfColours(values, progress);
+    return TNearestColour(LabsOf(entries)).NearestOfColours(values, labs, progress);
 }
 
 // The reduced colours, or nothing when cancelled.
-std::optional<std::vector<TNamedColour>> Choose(const std::vector<TWeightedColour>& colours, int count,
+std::optional<std::vector<TNamedColour>> Choose(const std::vector<TWeightedColour>& colours,
+                                                std::span<const TLab> labs, int count,
                                                 const std::vector<TNamedColour>& palette,
                                                 const TExportProgress& progress)
 {
     std::vector<TNamedColour> chosen;
     if (!palette.empty()) {
-        const auto entries = ChoosePaletteEntries(colours, LabsOf(palette), count, progress);
+        const auto entries = ChoosePaletteEntries(colours, labs, LabsOf(palette), count, progress);
         if (!entries)
             return std::nullopt;
         for (const int entry : *entries)
             chosen.push_back(palette[static_cast<std::size_t>(entry)]);
         return chosen;
     }
-    const auto values = ChooseColours(colours, count, progress);
+    const auto values = ChooseColours(colours, labs, count, progress);
     if (!values)
         return std::nullopt;
     for (const int32_t colour : *values)
@@ -70,16 +74,18 @@ std::optional<TReducedColours> ReduceColours(const std::vector<TWeightedColour>&
         std::iota(reduced.entryOf.begin(), reduced.entryOf.end(), 0);
         return reduced;
     }
+    // Each colour's CIELAB value once, for the choice and the search.
+    const std::vector<TLab> labs = LabsOf(colours);
     const bool choosing = count > 0 && (palette.empty() || static_cast<int>(palette.size()) > count);
     if (choosing) {
-        auto chosen = Choose(colours, count, palette, ProgressPart(progress, 0, 2));
+        auto chosen = Choose(colours, labs, count, palette, ProgressPart(progress, 0, 2));
         if (!chosen)
             return std::nullopt;
         reduced.colours = std::move(*chosen);
     } else {
         reduced.colours = palette;
     }
-    auto entryOf = NearestByCiede2000(colours, reduced.colours, choosing ? ProgressPart(progress, 1, 2) : progress);
+    auto entryOf = NearestByCiede2000(colours, labs, reduced.colours, choosing ? ProgressPart(progress, 1, 2) : progress);
     if (!entryOf)
         return std::nullopt;
     reduced.entryOf = std::move(*entryOf);

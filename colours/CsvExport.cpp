@@ -141,12 +141,15 @@ bool HelperPays(const TBitmap& bitmap)
 // changing it: bands of whole rows are formatted by this thread and a
 // helper, into a ring of buffers, and this thread writes them in order and
 // reports progress. Writing, progress and cancel stay on the caller's
-// thread; the helper only reads the bitmap and the table.
+// thread; the helper only reads the bitmap and the table. A reduced
+// picture's numbers are looked up in numberOf by the picture's own.
 class TRankedCsvWriter {
 public:
-    TRankedCsvWriter(const TBitmap& bitmap, const TColorTable& table, TByteSink& sink, const TExportProgress& progress)
+    TRankedCsvWriter(const TBitmap& bitmap, const TColorTable& table, TByteSink& sink, const TExportProgress& progress,
+                     const int32_t* numberOf = nullptr)
         : fBitmap(bitmap)
         , fTable(table)
+        , fNumberOf(numberOf)
         , fSink(sink)
         , fProgress(progress)
         , fRowsPerBand(std::max(1, kBandPixels / std::max(bitmap.Width(), 1)))
@@ -228,8 +231,12 @@ private:
             for (int x = 0; x < width; x += kRunPixels) {
                 const int count = std::min(kRunPixels, width - x);
                 fBitmap.ReadColours(x, y, count, colours);
-                for (int i = 0; i < count; ++i)
-                    out = AppendCell(out, static_cast<uint32_t>(fTable.NumberOf(colours[i])));
+                if (fNumberOf)
+                    for (int i = 0; i < count; ++i)
+                        out = AppendCell(out, static_cast<uint32_t>(fNumberOf[fTable.NumberOf(colours[i]) - 1]));
+                else
+                    for (int i = 0; i < count; ++i)
+                        out = AppendCell(out, static_cast<uint32_t>(fTable.NumberOf(colours[i])));
             }
             out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
         }
@@ -263,6 +270,7 @@ private:
 
     const TBitmap& fBitmap;
     const TColorTable& fTable;
+    const int32_t* fNumberOf;
     TByteSink& fSink;
     const TExportProgress& fProgress;
     const int fRowsPerBand;
@@ -365,6 +373,8 @@ bool TCsvTableWriter::WriteTo(const TNumberedTable& table, TByteSink& sink, cons
 {
     if (!table.Reduced())
         return WriteCsv(table.Bitmap(), table.Colours(), sink, progress);
+    if (table.Colours().Ranked())
+        return TRankedCsvWriter(table.Bitmap(), table.Colours(), sink, progress, table.ReducedNumbers()).Run();
     TBlockWriter writer(sink);
     const int width = table.Width();
     std::vector<int32_t> numbers(static_cast<std::size_t>(std::min(width, kPixelsPerStep)));

@@ -374,7 +374,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFewest = 32; // fewer colours are searched without a split
+    static constexpr std::size_t kFewest = 64; // fewer colours are searched without a split
 
     // colours share the channels' bits above bit; fCandidates[level] holds
     // the entries that may answer for them.
@@ -456,6 +456,7 @@ private:
 };
 
 std::optional<std::vector<int>> TNearestColour::NearestOfColours(std::span<const int32_t> ascendingColours,
+                                                                 std::span<const TLab> labs,
                                                                  const TExportProgress& progress) const
 {
     std::vector<int> answers(ascendingColours.size(), -1);
@@ -517,7 +518,7 @@ std::optional<std::vector<int>> TNearestColour::NearestOfColours(std::span<const
             for (const int at : members) {
                 const int32_t value = ascendingColours[static_cast<std::size_t>(at)];
                 const int code = codeOf(value);
-                const TLab lab = LabOfColour(value);
+                const TLab& lab = labs[static_cast<std::size_t>(at)];
                 cell[codeStarts[static_cast<std::size_t>(code)]++] = {lab, Chroma(lab), 0.0, at, code};
             }
             search.Cell(cell);

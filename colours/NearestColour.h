@@ -47,12 +47,14 @@ public:
     int Nearest(const TLab& colour, int hint = -1) const;
 
     // The index of the nearest entry of each sRGB colour value of a list
-    // ascending by value (red + 256 green + 65536 blue): the same answers
+    // ascending by value (red + 256 green + 65536 blue), whose CIELAB values
+    // labs holds in the same order: the same answers
     // as Nearest, found per cell of the RGB cube rather than per colour,
     // so that only colours near the border between two entries' regions
     // are searched one by one, among a few entries. Progress is told of
     // the colours done; nothing when cancelled.
     std::optional<std::vector<int>> NearestOfColours(std::span<const int32_t> ascendingColours,
+                                                     std::span<const TLab> labs,
                                                      const TExportProgress& progress = {}) const;
 
     int Size() const { return static_cast<int>(fEntries.size()); }

@@ -29,6 +29,8 @@ public:
     // own number looked up in numbering.numberOf.
     void Reduce(TReducedNumbering numbering);
     bool Reduced() const { return fReduced.has_value(); }
+    // The reduced number of each own number, at index own number - 1.
+    const int32_t* ReducedNumbers() const { return fReduced ? fReduced->numberOf.data() : nullptr; }
 
     int Width() const;
     int Height() const;

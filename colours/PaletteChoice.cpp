@@ -41,20 +41,21 @@ double SquaredDistance(const TLab& x, const TLab& y)
     return (x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
 }
 
-std::vector<TPoint> PointsOf(const std::vector<TWeightedColour>& colours)
+std::vector<TPoint> PointsOf(const std::vector<TWeightedColour>& colours, std::span<const TLab> labs)
 {
     std::vector<TPoint> points;
     if (colours.size() <= kMostPoints) {
         points.reserve(colours.size());
-        for (const TWeightedColour& colour : colours)
-            points.push_back({LabOfColour(colour.colour), static_cast<double>(colour.pixels), colour.colour});
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            points.push_back({labs[i], static_cast<double>(colours[i].pixels), colours[i].colour});
         return points;
     }
     constexpr int kCells = 1 << 18;
     std::vector<std::array<double, 4>> sums(kCells); // weight, weighted L, a, b
-    for (const TWeightedColour& colour : colours) {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const TWeightedColour& colour = colours[i];
         const int32_t cell = (colour.colour >> 2 & 0x3F) | (colour.colour >> 10 & 0x3F) << 6 | (colour.colour >> 18 & 0x3F) << 12;
-        const TLab lab = LabOfColour(colour.colour);
+        const TLab& lab = labs[i];
         const double weight = static_cast<double>(colour.pixels);
         auto& sum = sums[static_cast<std::size_t>(cell)];
         sum[0] += weight;
@@ -354,7 +355,8 @@ std::optional<std::vector<TLab>> KMeans(const std::vector<TPoint>& points, std::
 
 } // namespace
 
-std::optional<std::vector<int32_t>> ChooseColours(const std::vector<TWeightedColour>& colours, int count,
+std::optional<std::vector<int32_t>> ChooseColours(const std::vector<TWeightedColour>& colours,
+                                                  std::span<const TLab> labs, int count,
                                                   const TExportProgress& progress)
 {
     std::vector<int32_t> chosen;
@@ -363,7 +365,7 @@ std::optional<std::vector<int32_t>> ChooseColours(const std::vector<TWeightedCol
             chosen.push_back(colour.colour);
         return chosen;
     }
-    std::vector<TPoint> points = PointsOf(colours);
+    std::vector<TPoint> points = PointsOf(colours, labs);
     const auto centres = KMeans(points, MedianCut(points, count), [](const TLab& mean) { return mean; }, progress);
     if (!centres)
         return std::nullopt;
@@ -376,8 +378,8 @@ std::optional<std::vector<int32_t>> ChooseColours(const std::vector<TWeightedCol
 }
 
 std::optional<std::vector<int>> ChoosePaletteEntries(const std::vector<TWeightedColour>& colours,
-                                                     const std::vector<TLab>& palette, int count,
-                                                     const TExportProgress& progress)
+                                                     std::span<const TLab> labs, const std::vector<TLab>& palette,
+                                                     int count, const TExportProgress& progress)
 {
     std::vector<int> chosen;
     if (static_cast<int>(palette.size()) <= count) {
@@ -386,7 +388,7 @@ std::optional<std::vector<int>> ChoosePaletteEntries(const std::vector<TWeighted
         return chosen;
     }
     const TNearestColour nearest(palette);
-    std::vector<TPoint> points = PointsOf(colours);
+    std::vector<TPoint> points = PointsOf(colours, labs);
     const auto toEntry = [&](const TLab& mean) { return palette[static_cast<std::size_t>(nearest.Nearest(mean))]; };
     std::vector<TLab> centres = MedianCut(points, count);
     for (TLab& centre : centres)

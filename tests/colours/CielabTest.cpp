@@ -188,12 +188,16 @@ TEST(NearestColour, PerCellTheSameAnswersAsOneByOne)
             entries.push_back(LabOfColour(colour));
         entries.push_back(entries.back()); // a repeat, never the answer
         const std::vector<int32_t> ascending(values.begin(), values.end());
-        const std::vector<int> answers = TNearestColour(entries).NearestOfColours(ascending).value();
+        std::vector<TLab> labs;
+        for (const int32_t colour : ascending)
+            labs.push_back(LabOfColour(colour));
+        const std::vector<int> answers = TNearestColour(entries).NearestOfColours(ascending, labs).value();
         ASSERT_EQ(answers.size(), ascending.size());
         for (std::size_t i = 0; i < ascending.size(); ++i)
             ASSERT_EQ(answers[i], NearestByBruteForce(LabOfColour(ascending[i]), entries)) << size << " " << ascending[i];
     }
-    EXPECT_EQ(TNearestColour({}).NearestOfColours(std::vector<int32_t>{0, 1}).value(), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(TNearestColour({}).NearestOfColours(std::vector<int32_t>{0, 1}, std::vector<TLab>(2)).value(),
+              (std::vector<int>{-1, -1}));
 }
 
 } // namespace
