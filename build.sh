@@ -18,7 +18,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n zlib1g-dev libisal-dev libxlsxwriter-dev libhpdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang libclang-rt-14-dev
-  python3 python3-numpy python3-pil python3-png python3-openpyxl
+  python3 python3-numpy python3-pil python3-png python3-openpyxl liblcms2-dev
   fonts-dejavu-core fonts-comfortaa xvfb xauth libreoffice-calc-nogui qpdf poppler-utils
 )
 WINDOWS_PACKAGES=(
@@ -84,7 +84,8 @@ command_test() {
   run_tests build-sanitize
 }
 
-# The load path's fuzz target over its seeds, the regression inputs and PngSuite.
+# The load path's fuzz target over its seeds, the regression inputs and PngSuite;
+# the palette files' over its seeds.
 replay_fuzz_inputs() {
   echo "== the load path's fuzz target over its seeds and regression inputs (clang, libFuzzer)"
   cmake -S . -B build-fuzz -G Ninja -DPIXELIZER_FUZZ=ON -DPIXELIZER_WERROR=ON \
@@ -94,6 +95,9 @@ replay_fuzz_inputs() {
   fuzz_inputs=(build-fuzz/fuzz/corpus fuzz/regressions)
   if [ -d ../shared/pngsuite ]; then fuzz_inputs+=(../shared/pngsuite); fi
   ./build-fuzz/bin/load_path_fuzzer -runs=0 -timeout=30 "${fuzz_inputs[@]}"
+  echo "== the palette files' fuzz target over its seeds"
+  cmake --build build-fuzz --parallel "$JOBS" --target palette_file_fuzzer
+  ./build-fuzz/bin/palette_file_fuzzer -runs=0 -timeout=30 fuzz/palette-seeds
 }
 
 # The libraries linked in for a target without Debian packages of them,

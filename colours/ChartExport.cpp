@@ -22,6 +22,11 @@ constexpr uint64_t kLibraryBytesPerCell = 6;
 constexpr uint64_t kLibraryBytesPerPage = 16 << 10;
 constexpr uint64_t kLibraryFixedBytes = 32 << 20;
 
+TChartLayout LayoutOf(const TNumberedTable& table, TPaper paper)
+{
+    return TChartLayout(table.Width(), table.Height(), table.ColourCount(), table.Named(), paper);
+}
+
 uint64_t LibraryCap(const TChartLayout& layout)
 {
     const uint64_t cells = static_cast<uint64_t>(layout.Columns()) * static_cast<uint64_t>(layout.Rows());
@@ -38,7 +43,7 @@ TChartTableWriter::TChartTableWriter(TChartOptions options)
 
 void TChartTableWriter::CheckLimits(const TNumberedTable& table) const
 {
-    const TChartLayout layout(table.Width(), table.Height(), table.ColourCount(), fOptions.Paper);
+    const TChartLayout layout = LayoutOf(table, fOptions.Paper);
     if (layout.PageCount() > kChartPageLimit)
         throw EChartLimit("A chart holds at most " + std::to_string(kChartPageLimit) + " pages; the picture needs "
                           + std::to_string(layout.PageCount()));
@@ -49,8 +54,8 @@ void TChartTableWriter::CheckLimits(const TNumberedTable& table) const
 bool TChartTableWriter::Write(const TNumberedTable& table, TReplacementFile& file,
                               const TExportProgress& progress) const
 {
-    const TChartLayout layout(table.Width(), table.Height(), table.ColourCount(), fOptions.Paper);
-    TPdfDocument document(ChartFontFile(), TChartPainter::Characters(), LibraryCap(layout));
+    const TChartLayout layout = LayoutOf(table, fOptions.Paper);
+    TPdfDocument document(ChartFontFile(), TChartPainter::Characters(table), LibraryCap(layout));
     const TChartPainter painter(table, layout, document, fOptions.BlackAndWhite);
     table.PixelCounts(); // counted now rather than in the middle of the writing
 

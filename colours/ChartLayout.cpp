@@ -79,11 +79,12 @@ int DecimalDigits(int64_t number)
     return digits;
 }
 
-TChartLayout::TChartLayout(int columns, int rows, int32_t colourCount, TPaper paper)
+TChartLayout::TChartLayout(int columns, int rows, int32_t colourCount, bool namedColours, TPaper paper)
     : fPaper(PaperSizeOf(paper))
     , fColumns(columns)
     , fRows(rows)
     , fColourCount(colourCount)
+    , fKeyGroups(namedColours ? 1 : 2)
 {
     const int digits = DecimalDigits(colourCount);
     fCellSide = CellSideFor(digits);

@@ -5,7 +5,9 @@
 //   page 1           the overview: the picture with the grid of pages
 //   chart pages      cells of PageColumns() x PageRows(), whole blocks of
 //                    ten, left to right then top to bottom
-//   key pages        a row per colour, KeyRowsPerPage() to a page
+//   key pages        a row per colour, KeyRowsPerPage() to a page, in two
+//                    groups side by side, or in one whose rows hold the
+//                    colours' names where they have names
 //
 // Lengths are millimetres, measured from the top-left corner of the paper
 // (the drawing turns them into the file's units), so that a chart printed
@@ -49,9 +51,8 @@ inline constexpr double kMapHeight = 8;
 // most 1,000 pages has fewer than 100,000 rows or columns.
 inline constexpr double kColumnBand = 4;
 inline constexpr double kRowBand = 7;
-// The key: rows of this height, two groups of columns side by side.
+// The key: rows of this height, groups of columns this wide.
 inline constexpr double kKeyRowHeight = 5;
-inline constexpr int kKeyGroups = 2;
 inline constexpr double kKeyGroupWidth = 80;
 // The overview's texts above its picture.
 inline constexpr double kOverviewTextHeight = 36;
@@ -62,7 +63,7 @@ int DecimalDigits(int64_t number);
 
 class TChartLayout {
 public:
-    TChartLayout(int columns, int rows, int32_t colourCount, TPaper paper);
+    TChartLayout(int columns, int rows, int32_t colourCount, bool namedColours, TPaper paper);
 
     TPaperSize Paper() const { return fPaper; }
     int Columns() const { return fColumns; }
@@ -82,7 +83,8 @@ public:
     int64_t PagesDown() const { return fPagesDown; }
     int64_t ChartPages() const { return fPagesAcross * fPagesDown; }
     int KeyRowsPerGroup() const { return fKeyRowsPerGroup; }
-    int KeyRowsPerPage() const { return fKeyRowsPerGroup * kKeyGroups; }
+    int KeyGroups() const { return fKeyGroups; }
+    int KeyRowsPerPage() const { return fKeyRowsPerGroup * fKeyGroups; }
     int64_t KeyPages() const;
     // The overview, the chart pages and the key pages.
     int64_t PageCount() const { return 1 + ChartPages() + KeyPages(); }
@@ -127,6 +129,7 @@ private:
     int fPageRows;
     int64_t fPagesAcross;
     int64_t fPagesDown;
+    int fKeyGroups;
     int fKeyRowsPerGroup;
     TPoint fGridOrigin;
     TPoint fOverviewOrigin;

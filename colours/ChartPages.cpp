@@ -27,6 +27,8 @@ constexpr std::string_view kScaleBarLabel = "50 мм";
 constexpr std::string_view kChartHeader = "Сторінка {} з {} · стовпці {}–{} · рядки {}–{}";
 constexpr std::string_view kKeyHeader = "Сторінка {} з {} · кольори {}–{}";
 constexpr std::string_view kKeyHeadings[] = {"Номер", "Колір", "RGB", "Пікселів"};
+constexpr std::string_view kNameHeading = "Назва";
+constexpr std::string_view kEllipsis = "…";
 // What numbers are made of besides the texts: digits and "#RRGGBB".
 constexpr std::string_view kNumberCharacters = "0123456789#ABCDEF";
 
@@ -105,7 +107,7 @@ TChartPainter::TChartPainter(const TNumberedTable& table, const TChartLayout& la
     fCapHeight = document.CapHeight(1);
 }
 
-std::string TChartPainter::Characters()
+std::string TChartPainter::Characters(const TNumberedTable& table)
 {
     std::string characters;
     for (const std::string_view text : {kTitle, kSizeLine, kChartIsOn, kKeyIsOn, kOnePage, kPageRange, kPrintAt,
@@ -113,6 +115,10 @@ std::string TChartPainter::Characters()
         characters += text;
     for (const std::string_view heading : kKeyHeadings)
         characters += heading;
+    // Names come from palette files: whatever the font shows, rather than
+    // a pass over every name.
+    if (table.Named())
+        characters += std::string(kNameHeading) + ShowableCharacters();
     return characters;
 }
 
@@ -122,6 +128,29 @@ double TChartPainter::NumberWidth(const char* digits, std::size_t count, double 
     for (std::size_t i = 0; i < count; ++i)
         width += fDigitWidths[digits[i] - '0'];
     return width * size;
+}
+
+std::string TChartPainter::FittedName(const std::string& name, double width) const
+{
+    const std::string shown = ShowableText(name);
+    if (fDocument.TextWidth(shown, kKeySize) <= width)
+        return shown;
+    // The longest start of the name, whole characters of it, that fits
+    // with the ellipsis: widths grow with the length, so halving finds it.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i <= shown.size(); ++i)
+        if (i == shown.size() || (static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80)
+            ends.push_back(i);
+    std::size_t fits = 0;
+    std::size_t fails = ends.size();
+    while (fails - fits > 1) {
+        const std::size_t middle = (fits + fails) / 2;
+        if (fDocument.TextWidth(shown.substr(0, ends[middle - 1]) + std::string(kEllipsis), kKeySize) <= width)
+            fits = middle;
+        else
+            fails = middle;
+    }
+    return shown.substr(0, fits == 0 ? 0 : ends[fits - 1]) + std::string(kEllipsis);
 }
 
 void TChartPainter::DrawHeader(TPdfPage& page, const std::string& text) const
@@ -443,6 +472,8 @@ void TChartPainter::DrawKeyPage(TPdfPage& page, int64_t keyPage) const
     constexpr double kSwatchWidth = 10;
     constexpr double kColourLeft = 29;
     constexpr double kCountRight = 72;
+    constexpr double kNameLeft = 77;
+    const double nameWidth = fLayout.Paper().Width - 2 * kPageMargin - kNameLeft;
     const auto rightAligned = [&](double right, double y, std::string_view text) {
         page.Text(right - fDocument.TextWidth(text, kKeySize), y, text);
     };
@@ -455,6 +486,8 @@ void TChartPainter::DrawKeyPage(TPdfPage& page, int64_t keyPage) const
         page.Text(left + kSwatchLeft, Up(top + baseline), kKeyHeadings[1]);
         page.Text(left + kColourLeft, Up(top + baseline), kKeyHeadings[2]);
         rightAligned(left + kCountRight, Up(top + baseline), kKeyHeadings[3]);
+        if (fTable.Named())
+            page.Text(left + kNameLeft, Up(top + baseline), kNameHeading);
     }
     for (int i = 0; i < colours.Count; ++i) {
         const int32_t number = colours.First + i + 1;
@@ -463,6 +496,8 @@ void TChartPainter::DrawKeyPage(TPdfPage& page, int64_t keyPage) const
         rightAligned(left + kNumberRight, y, std::to_string(number));
         page.Text(left + kColourLeft, y, HexColour(fTable.ColourOf(number)));
         rightAligned(left + kCountRight, y, std::to_string(pixels[static_cast<std::size_t>(number) - 1]));
+        if (const std::string& name = fTable.NameOf(number); !name.empty())
+            page.Text(left + kNameLeft, y, FittedName(name, nameWidth));
     }
     page.EndText();
 
@@ -471,7 +506,7 @@ void TChartPainter::DrawKeyPage(TPdfPage& page, int64_t keyPage) const
     for (int group = 0; group < groups; ++group) {
         const double left = kPageMargin + group * kKeyGroupWidth;
         page.MoveTo(left, Up(top + kKeyRowHeight));
-        page.LineTo(left + kCountRight, Up(top + kKeyRowHeight));
+        page.LineTo(left + (fTable.Named() ? kNameLeft + nameWidth : kCountRight), Up(top + kKeyRowHeight));
     }
     page.Stroke();
     // Swatches: filled in colour, outlined so that white ones show.

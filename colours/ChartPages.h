@@ -19,8 +19,9 @@ public:
     TChartPainter(const TNumberedTable& table, const TChartLayout& layout, const TPdfDocument& document,
                   bool blackAndWhite);
 
-    // Every character the pages may show, for the document's font.
-    static std::string Characters();
+    // Every character the pages of table's chart may show, for the
+    // document's font.
+    static std::string Characters(const TNumberedTable& table);
 
     void DrawOverview(TPdfPage& page) const;
     void DrawChartPage(TPdfPage& page, int64_t chartPage) const;
@@ -48,6 +49,8 @@ private:
     void DrawEdgeNumbers(TPdfPage& page, TCellSpan columns, TCellSpan rows) const;
     void DrawCentreMarks(TPdfPage& page, TCellSpan columns, TCellSpan rows) const;
     double NumberWidth(const char* digits, std::size_t count, double size) const;
+    // A colour's name as it fits width: cut short with an ellipsis.
+    std::string FittedName(const std::string& name, double width) const;
 
     const TNumberedTable& fTable;
     const TChartLayout& fLayout;

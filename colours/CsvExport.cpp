@@ -60,6 +60,16 @@ public:
         fUsed += size;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
+    // Text of any length: what does not fit goes to the sink at once.
+    void AppendLong(std::string_view text)
+    {
+        if (text.size() > kLongestPiece) {
+            Drain();
+            fSink.Write(text.data(), text.size());
+        } else {
+            Append(text);
+        }
+    }
     void Drain()
     {
         if (fUsed > 0)
@@ -320,6 +330,25 @@ bool TCsvTableWriter::WriteTo(const TNumberedTable& table, TByteSink& sink, cons
     return TCsvWriter(table, sink, progress).Run();
 }
 
+namespace {
+
+// A key's name field: quoted when it holds the separator or a quote, or
+// starts or ends with a space, which a reader would trim.
+std::string NameField(const std::string& name)
+{
+    if (name.find_first_of(";\"") == std::string::npos && name.front() != ' ' && name.back() != ' ')
+        return name;
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
 void WriteLegend(const TNumberedTable& table, TByteSink& sink)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -338,6 +367,10 @@ void WriteLegend(const TNumberedTable& table, TByteSink& sink)
         writer.Append(text, 7);
         writer.Append(&kCellEnd, 1);
         writer.Count(pixels[static_cast<std::size_t>(number) - 1]);
+        if (const std::string& name = table.NameOf(number); !name.empty()) {
+            writer.Append(&kCellEnd, 1);
+            writer.AppendLong(NameField(name));
+        }
         writer.Append(kRowEnd);
         writer.DrainIfFull();
     }

@@ -24,7 +24,8 @@ public:
 };
 
 // The colour key of a numbered table: "NUMBER;#RRGGBB;PIXELS" and CR LF for
-// every colour number in turn.
+// every colour number in turn, and ";NAME" before the CR LF where the
+// colour has a name.
 void WriteLegend(const TNumberedTable& table, TByteSink& sink);
 
 } // namespace pix

@@ -18,11 +18,39 @@ TNumberedTable::TNumberedTable(const TBitmap& bitmap, TColorTable& colours)
     }
 }
 
+int32_t TNumberedTable::ColourCount() const
+{
+    return fReduced ? static_cast<int32_t>(fReduced->colours.size()) : fColours.ColorCount();
+}
+
+int32_t TNumberedTable::ColourOf(int32_t number) const
+{
+    return fReduced ? fReduced->colours[static_cast<std::size_t>(number) - 1].colour : fColours.Entry(number);
+}
+
 void TNumberedTable::ReadNumbers(int x, int y, int count, int32_t* numbers) const
 {
     ForEachNumberRun(x, y, count, [&](int first, int length, int32_t number) {
         std::fill_n(numbers + (first - x), length, number);
     });
+}
+
+void TNumberedTable::Reduce(TReducedNumbering numbering)
+{
+    std::vector<std::string> names;
+    for (const TNamedColour& colour : numbering.colours)
+        names.push_back(colour.name);
+    SetNames(std::move(names));
+    fPixelCounts = numbering.pixels;
+    fCounted = true;
+    fReduced = std::move(numbering);
+}
+
+void TNumberedTable::SetNames(std::vector<std::string> names)
+{
+    // A table without a single name has none, as a picture's own.
+    const bool anyName = std::any_of(names.begin(), names.end(), [](const std::string& name) { return !name.empty(); });
+    fNames = anyName ? std::move(names) : std::vector<std::string>{};
 }
 
 const std::vector<int64_t>& TNumberedTable::PixelCounts() const
@@ -43,6 +71,12 @@ const std::vector<int64_t>& TNumberedTable::PixelCounts() const
     }
     fCounted = true;
     return fPixelCounts;
+}
+
+const std::string& TNumberedTable::NameOf(int32_t number) const
+{
+    static const std::string kNone;
+    return static_cast<std::size_t>(number) <= fNames.size() ? fNames[static_cast<std::size_t>(number) - 1] : kNone;
 }
 
 } // namespace pix

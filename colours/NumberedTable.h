@@ -1,10 +1,13 @@
 #pragma once
 
 #include "colours/ColorTable.h"
+#include "colours/ColourReduction.h"
 #include "graphics/Bitmap.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace pix {
@@ -20,11 +23,20 @@ public:
 
     const TBitmap& Bitmap() const { return fBitmap; }
     TColorTable& Colours() const { return fColours; }
+
+    // From now on the table is the picture's reduction: every number,
+    // colour, pixel count and name is the reduced picture's, each pixel's
+    // own number looked up in numbering.numberOf.
+    void Reduce(TReducedNumbering numbering);
+    bool Reduced() const { return fReduced.has_value(); }
+    // The reduced number of each own number, at index own number - 1.
+    const int32_t* ReducedNumbers() const { return fReduced ? fReduced->numberOf.data() : nullptr; }
+
     int Width() const { return fBitmap.Width(); }
     int Height() const { return fBitmap.Height(); }
-    int32_t ColourCount() const { return fColours.ColorCount(); }
+    int32_t ColourCount() const;
     // The colour value red + 256 green + 65536 blue of number 1 to ColourCount().
-    int32_t ColourOf(int32_t number) const { return fColours.Entry(number); }
+    int32_t ColourOf(int32_t number) const;
 
     // True when the numbers are read without changing the table, so that
     // several threads may read them at once: the table is ranked.
@@ -33,9 +45,34 @@ public:
     // number among count pixels of row y from x on, left to right. A run of
     // colour values is numbered once; the pixels of an indexed bitmap are
     // runs of one, each numbered by a table of its 256 indexes, as their
-    // runs are mostly short.
+    // runs are mostly short. A reduced table's runs carry reduced numbers.
     template <class Run>
     void ForEachNumberRun(int x, int y, int count, Run&& run) const
+    {
+        if (const int32_t* numberOf = ReducedNumbers())
+            ForEachOwnNumberRun(x, y, count, [&run, numberOf](int first, int length, int32_t own) {
+                run(first, length, numberOf[own - 1]);
+            });
+        else
+            ForEachOwnNumberRun(x, y, count, run);
+    }
+    // The colour numbers of count pixels of row y from x on.
+    void ReadNumbers(int x, int y, int count, int32_t* numbers) const;
+    // How many pixels have each number, at index number - 1; counted once,
+    // when first asked for.
+    const std::vector<int64_t>& PixelCounts() const;
+
+    // The names of the colours of numbers 1, 2, ..., where a palette file
+    // gave them: what the keys of the tables show beside the colours.
+    void SetNames(std::vector<std::string> names);
+    // The name of a number's colour; empty when it has none.
+    const std::string& NameOf(int32_t number) const;
+    bool Named() const { return !fNames.empty(); }
+
+private:
+    // The runs of the picture's own numbers, before any reduction.
+    template <class Run>
+    void ForEachOwnNumberRun(int x, int y, int count, Run&& run) const
     {
         if (fBitmap.Indexed()) {
             const uint8_t* indexes = fBitmap.Indexes(y);
@@ -51,13 +88,7 @@ public:
             });
         }
     }
-    // The colour numbers of count pixels of row y from x on.
-    void ReadNumbers(int x, int y, int count, int32_t* numbers) const;
-    // How many pixels have each number, at index number - 1; counted once,
-    // when first asked for.
-    const std::vector<int64_t>& PixelCounts() const;
 
-private:
     const TBitmap& fBitmap;
     TColorTable& fColours;
     // The number of each colour-table index of an indexed bitmap; 0 for
@@ -65,6 +96,8 @@ private:
     std::array<int32_t, 256> fNumberOfIndex{};
     mutable std::vector<int64_t> fPixelCounts;
     mutable bool fCounted = false;
+    std::optional<TReducedNumbering> fReduced;
+    std::vector<std::string> fNames;
 };
 
 } // namespace pix

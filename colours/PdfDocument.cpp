@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -70,40 +72,61 @@ void Release(void* memory)
 }
 
 // The texts are UTF-8; the font is used in code page 1251, which holds
-// Ukrainian, Russian and Latin letters and the punctuation of the chart.
-unsigned char CodePage1251(char32_t character)
+// Ukrainian, Russian and Latin letters and common punctuation. Its upper
+// half past the Cyrillic alphabet, from 0x80; 0 where a code is unused.
+constexpr char16_t kCodePage1251From80[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// The character's code, or nothing outside the code page and for control
+// characters, which no text may draw.
+std::optional<unsigned char> CodeInPage1251(char32_t character)
 {
-    if (character < 0x80)
+    if (character >= 0x20 && character < 0x7F)
         return static_cast<unsigned char>(character);
     if (character >= 0x0410 && character <= 0x044F)
         return static_cast<unsigned char>(character - 0x0410 + 0xC0);
-    static constexpr struct {
-        char32_t Character;
-        unsigned char Code;
-    } kOthers[] = {
-        {0x00A0, 0xA0}, {0x00AB, 0xAB}, {0x00B7, 0xB7}, {0x00BB, 0xBB}, {0x0401, 0xA8}, {0x0404, 0xAA},
-        {0x0406, 0xB2}, {0x0407, 0xAF}, {0x0451, 0xB8}, {0x0454, 0xBA}, {0x0456, 0xB3}, {0x0457, 0xBF},
-        {0x0490, 0xA5}, {0x0491, 0xB4}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2019, 0x92}, {0x2116, 0xB9},
-    };
-    for (const auto& other : kOthers)
-        if (other.Character == character)
-            return other.Code;
-    throw std::logic_error("a chart text holds a character outside code page 1251");
+    for (std::size_t i = 0; i < std::size(kCodePage1251From80); ++i)
+        if (kCodePage1251From80[i] != 0 && kCodePage1251From80[i] == character)
+            return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+// Each character of UTF-8 text, with the bytes it takes; a malformed or
+// overlong sequence comes out as U+FFFD, outside the code page.
+template <class TVisit>
+void ForEachCharacter(std::string_view utf8, TVisit visit)
+{
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view bytes = utf8.substr(i, length);
+        bool formed = bytes.size() == length && (length == 1 || lead >= 0xC0);
+        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < bytes.size(); ++k) {
+            formed = formed && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80;
+            character = character << 6 | (static_cast<unsigned char>(bytes[k]) & 0x3F);
+        }
+        visit(formed && character >= kSmallest[length] ? character : U'\uFFFD', bytes);
+        i += bytes.size();
+    }
 }
 
 std::string InCodePage1251(std::string_view utf8)
 {
     std::string text;
     text.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            character = character << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        text += static_cast<char>(CodePage1251(character));
-        i += static_cast<std::size_t>(length);
-    }
+    ForEachCharacter(utf8, [&](char32_t character, std::string_view) {
+        const std::optional<unsigned char> code = CodeInPage1251(character);
+        if (!code)
+            throw std::logic_error("a chart text holds a character outside code page 1251");
+        text += static_cast<char>(*code);
+    });
     return text;
 }
 
@@ -145,6 +168,43 @@ private:
 };
 
 } // namespace
+
+std::string ShowableText(std::string_view utf8)
+{
+    std::string text;
+    ForEachCharacter(utf8, [&](char32_t character, std::string_view bytes) {
+        if (CodeInPage1251(character))
+            text += bytes;
+        else
+            text += '?';
+    });
+    return text;
+}
+
+std::string ShowableCharacters()
+{
+    std::string characters;
+    const auto add = [&](char32_t character) {
+        if (character < 0x80) {
+            characters += static_cast<char>(character);
+        } else if (character < 0x800) {
+            characters += static_cast<char>(0xC0 | character >> 6);
+            characters += static_cast<char>(0x80 | (character & 0x3F));
+        } else {
+            characters += static_cast<char>(0xE0 | character >> 12);
+            characters += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+            characters += static_cast<char>(0x80 | (character & 0x3F));
+        }
+    };
+    for (char32_t character = 0x20; character < 0x7F; ++character)
+        add(character);
+    for (char32_t character = 0x0410; character <= 0x044F; ++character)
+        add(character);
+    for (const char16_t character : kCodePage1251From80)
+        if (character != 0)
+            add(character);
+    return characters;
+}
 
 struct TPdfDocument::TState {
     const TPdfDocument* Document;

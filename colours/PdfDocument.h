@@ -36,6 +36,13 @@ struct TRgbImage {
     std::span<const uint8_t> Pixels; // red, green, blue; rows top-down
 };
 
+// The text with every character that the document's font cannot show, and
+// every control character, as "?": for texts from outside the program,
+// such as the names of a palette's colours.
+std::string ShowableText(std::string_view utf8);
+// Every character ShowableText keeps, in UTF-8.
+std::string ShowableCharacters();
+
 class TPdfPage {
 public:
     void SetLineWidth(double width);

@@ -23,9 +23,10 @@ namespace {
 
 constexpr const char* kTableSheet = "Таблиця";
 constexpr const char* kKeySheet = "Кольори";
-constexpr std::array<const char*, 4> kKeyHeadings = {"Номер", "Колір", "RGB", "Пікселів"};
-// Key columns, in characters: the number, the swatch, "#RRGGBB", the count.
-constexpr std::array<double, 4> kKeyColumnWidths = {9, 8, 10, 12};
+constexpr std::array<const char*, 5> kKeyHeadings = {"Номер", "Колір", "RGB", "Пікселів", "Назва"};
+// Key columns, in characters: the number, the swatch, "#RRGGBB", the count
+// and, for a table whose colours have names, the name.
+constexpr std::array<double, 5> kKeyColumnWidths = {9, 8, 10, 12, 30};
 
 // The text of a sheet is at most this much per cell and per row
 // (<c r="XFD1048576" s="63999"><v>63998</v></c>, and a row's tags with
@@ -346,13 +347,14 @@ bool WriteTableSheet(lxw_worksheet* sheet, const TNumberedTable& table, const st
 void WriteKeySheet(lxw_worksheet* sheet, const TNumberedTable& table, const std::vector<lxw_format*>& formats,
                    lxw_format* heading)
 {
-    for (std::size_t column = 0; column < kKeyColumnWidths.size(); ++column)
+    const std::size_t columns = table.Named() ? kKeyHeadings.size() : kKeyHeadings.size() - 1;
+    for (std::size_t column = 0; column < columns; ++column)
         Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                                    kKeyColumnWidths[column], nullptr));
     SetUpPrinting(sheet, false);
     Check(worksheet_repeat_rows(sheet, 0, 0));
 
-    for (std::size_t column = 0; column < kKeyHeadings.size(); ++column)
+    for (std::size_t column = 0; column < columns; ++column)
         Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), kKeyHeadings[column], heading));
     const std::vector<int64_t>& pixels = table.PixelCounts();
     for (int32_t number = 1; number <= table.ColourCount(); ++number) {
@@ -362,6 +364,8 @@ void WriteKeySheet(lxw_worksheet* sheet, const TNumberedTable& table, const std:
         Check(worksheet_write_blank(sheet, row, 1, formats[index]));
         Check(worksheet_write_string(sheet, row, 2, HexColour(table.ColourOf(number)).c_str(), nullptr));
         Check(worksheet_write_number(sheet, row, 3, static_cast<double>(pixels[index]), nullptr));
+        if (const std::string& name = table.NameOf(number); !name.empty())
+            Check(worksheet_write_string(sheet, row, 4, name.c_str(), nullptr));
     }
 }
 
@@ -376,7 +380,7 @@ void TWorkbookTableWriter::CheckLimits(const TNumberedTable& table) const
         throw EWorkbookLimit("A workbook holds at most " + std::to_string(kWorkbookRows) + " rows; the picture is "
                              + std::to_string(table.Height()) + " pixels high");
     if (table.ColourCount() > kWorkbookColours)
-        throw EWorkbookLimit("A workbook holds at most " + std::to_string(kWorkbookColours)
+        throw EWorkbookColourLimit("A workbook holds at most " + std::to_string(kWorkbookColours)
                              + " colours, one cell format each; the picture has "
                              + std::to_string(table.ColourCount()));
 }

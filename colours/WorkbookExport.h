@@ -21,11 +21,17 @@ class EWorkbookLimit : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A picture of more colours than a workbook holds, which fewer colours
+// would fit: each front-end says how to choose them.
+class EWorkbookColourLimit : public EWorkbookLimit {
+public:
+    using EWorkbookLimit::EWorkbookLimit;
+};
 
 // The table as a spreadsheet workbook: on sheet "Таблиця" a cell per pixel
 // holding its colour number, filled with its colour, with square cells; on
-// sheet "Кольори" the key, a row per number with its swatch, "#RRGGBB" and
-// pixel count. Written row by row through scratch files, so its memory
+// sheet "Кольори" the key, a row per number with its swatch, "#RRGGBB",
+// pixel count and, where the colours have names, name. Written row by row through scratch files, so its memory
 // does not grow with the picture.
 class TWorkbookTableWriter : public TTableWriter {
 public:

@@ -2,8 +2,9 @@
 # The Windows window driven as a person would, under Wine on a virtual screen
 # with a window manager: load a picture through the open dialog, save the
 # table through the save dialog with Enter, then the workbook and the chart
-# by choosing their file types there; compare each with the Linux
-# converter's.
+# by choosing their file types there, then the table of a palette's colours,
+# chosen under the type, through the palette's dialog; compare each with the
+# Linux converter's.
 #   tools/drive-windows-window.sh PIXELIZER.exe LINUX_PIXCSV [SCREENSHOT_FOLDER [DPI]]
 # With a folder, screenshots of the window at start and with the picture are
 # left there as windows-start[-DPI].png and windows-loaded[-DPI].png.
@@ -122,3 +123,21 @@ save_as_type() { # number of types down the list, name
 }
 save_as_type 1 кіт.xlsx
 save_as_type 2 кіт.pdf
+
+# The colours beside the type: a palette from a file, chosen last in their
+# list, asks for the palette in a dialog of its own.
+cp tests/workbook/threads.gpl "$work/Картинки/нитки.gpl"
+"$pixcsv" -q --palette "$work/Картинки/нитки.gpl" -o "$work/expected.csv" "$work/Картинки/кіт.png"
+rm "$work/Картинки/кіт.csv"
+click_button 168 464
+focus_dialog ''
+xdotool key Tab Tab Tab Tab End
+sleep 1
+[ -z "${PIXELIZER_DRIVE_DEBUG:-}" ] || import -window root "$PIXELIZER_DRIVE_DEBUG/save-colours.png"
+xdotool key Return
+focus_dialog 'Завантажити палітру'
+xdotool type --delay 120 "Z:${work//\//\\}\\Картинки\\нитки.gpl"
+sleep 1
+[ -z "${PIXELIZER_DRIVE_DEBUG:-}" ] || import -window root "$PIXELIZER_DRIVE_DEBUG/palette-typed.png"
+xdotool key Return
+saved кіт.csv

@@ -3,6 +3,7 @@
 #include "platform/FileNames.h"
 #include "platform/LowerCase.h"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -30,9 +31,25 @@ TFileType PictureFileType()
     return {kPictureDescription, "*.png"};
 }
 
+TFileType PaletteFileType()
+{
+    return {kPaletteDescription, "*.gpl;*.txt;*.csv"};
+}
+
 std::string FileTypeLabel(const TFileType& type)
 {
-    return type.Description + " (" + type.Pattern + ")";
+    std::string patterns = type.Pattern;
+    std::replace(patterns.begin(), patterns.end(), ';', ' ');
+    return type.Description + " (" + patterns + ")";
+}
+
+std::string FileTypeExtensions(const TFileType& type)
+{
+    std::string extensions;
+    for (const char c : type.Pattern)
+        if (c != '*')
+            extensions += c == ';' ? ',' : c;
+    return extensions;
 }
 
 std::string ApplicationTitle(const std::string& programFilePath)

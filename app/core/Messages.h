@@ -15,7 +15,15 @@ inline constexpr const char* kCsvDescription = "Табличне зображе�
 inline constexpr const char* kWorkbookDescription = "Кольорове табличне зображення";
 inline constexpr const char* kChartDescription = "Схема для друку";
 inline constexpr const char* kNumberingProgress = "Нумерація кольорів...";
+inline constexpr const char* kReducingProgress = "Зменшення кількості кольорів...";
 inline constexpr const char* kWritingProgress = "Запис таблиці...";
+// The choice of colours beside the type of table (app/core/ColourOptions.cpp)
+// and the open dialog of a palette file, with its type.
+inline constexpr const char* kColoursLabel = "Кольорів:";
+inline constexpr const char* kAllColours = "усі";
+inline constexpr const char* kPaletteFromFile = "палітра з файлу...";
+inline constexpr const char* kPaletteDialogTitle = "Завантажити палітру";
+inline constexpr const char* kPaletteDescription = "Палітра кольорів";
 inline constexpr const char* kCancelButton = "Скасувати";
 // The page's own controls, which the desktop windows take from their
 // system: the label of the kind of table chosen beside the save button,
@@ -32,16 +40,23 @@ inline constexpr const char* kSaveButtonDescription =
 inline constexpr const char* kPreviewName = "Картинка";
 inline constexpr const char* kPreviewDescription = "Завантажена картинка, вписана в квадрат";
 
-// A type of file as a dialog offers it: its description and its pattern.
+// A type of file as a dialog offers it: its description and its pattern,
+// several patterns separated by ";" as the Win32 dialogs take them.
 struct TFileType {
     std::string Description;
     std::string Pattern;
 };
 // The open dialog's one type: PNG pictures, "*.png".
 TFileType PictureFileType();
-// "Description (pattern)": a type as Qt's dialogs and the page's choice list
-// it; the Win32 dialogs show the description alone.
+// The palette dialog's one type: GIMP palettes, lists of colours, CSV.
+TFileType PaletteFileType();
+// "Description (patterns)", patterns separated by spaces: a type as Qt's
+// dialogs and the page's choice list it; the Win32 dialogs show the
+// description alone.
 std::string FileTypeLabel(const TFileType& type);
+// The extensions of a type's patterns, ".png" or ".gpl,.txt,.csv", as the
+// page's file pickers take them.
+std::string FileTypeExtensions(const TFileType& type);
 
 // The text of the notice box that the start-up switch asks for.
 inline constexpr const char* kVersionNotice = "Skinned controls v15.16";

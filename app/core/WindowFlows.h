@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,13 @@ public:
     virtual bool Report(int64_t donePixels, int64_t totalPixels) = 0;
 };
 
+// What the save dialog gives: the chosen name, and the colours chosen
+// beside the type of table, by their place in ColourOptions().
+struct TSaveChoice {
+    std::string FileName;
+    std::size_t Colours = 0;
+};
+
 // What a window supplies to the load and export flows. Names are UTF-8.
 class TWindowFrontEnd {
 public:
@@ -40,8 +48,12 @@ public:
     // full name, or nothing when the user cancelled.
     virtual std::optional<std::string> RunOpenDialog() = 0;
     // The save dialog, modal, starting in folder (the platform's choice when
-    // empty) with fileName proposed.
-    virtual std::optional<std::string> RunSaveDialog(const std::string& folder, const std::string& fileName) = 0;
+    // empty) with fileName proposed, the type and the colours at their
+    // defaults.
+    virtual std::optional<TSaveChoice> RunSaveDialog(const std::string& folder, const std::string& fileName) = 0;
+    // The open dialog of a palette file, modal; it starts at the one chosen
+    // last. The chosen full name, or nothing when the user cancelled.
+    virtual std::optional<std::string> RunPaletteDialog() = 0;
     virtual std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) = 0;
     // The picture the preview shows, which repaints on its own changes.
     virtual TPNGGraphic& WorkBitmap() = 0;
@@ -53,8 +65,9 @@ public:
 void RunLoadFlow(TWindowFrontEnd& frontEnd);
 
 // The save button: number the colours of the work bitmap, propose the
-// derived name, write the table. The chosen file is replaced only once the
-// whole table is written; a cancel writes nothing.
+// derived name, with a palette file when the colours chosen ask for one,
+// reduce the colours when asked, write the table. The chosen file is
+// replaced only once the whole table is written; a cancel writes nothing.
 void RunExportFlow(TWindowFrontEnd& frontEnd);
 
 } // namespace pix

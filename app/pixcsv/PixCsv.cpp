@@ -8,9 +8,12 @@
 #include "colours/CsvExport.h"
 #include "colours/NumberedTable.h"
 #include "colours/Numbering.h"
+#include "colours/PaletteFile.h"
+#include "colours/WorkbookExport.h"
 #include "graphics/PngGraphic.h"
 #include "platform/OutputFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -26,7 +29,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pixcsv [-o OUTPUT | --xlsx | --pdf] [--paper A4|Letter] [--black-and-white]\n"
-    "              [--legend FILE] [-q] INPUT.png...\n";
+    "              [--legend FILE] [--colours N] [--palette FILE] [--dither] [-q] INPUT.png...\n";
 constexpr const char* kHelp =
     "Converts PNG pictures into CSV tables of colour numbers: the distinct colours\n"
     "of a picture are sorted by red + 256 * green + 65536 * blue and numbered from 1;\n"
@@ -49,7 +52,20 @@ constexpr const char* kHelp =
     "  --black-and-white    the chart's numbers and lines without fills, for\n"
     "                       printers without colour\n"
     "  --legend FILE        also write the colour key, \"NUMBER;#RRGGBB;COUNT\" per\n"
-    "                       line, COUNT the pixels of that colour; one input only\n"
+    "                       line, COUNT the pixels of that colour, and \";NAME\"\n"
+    "                       where a palette names it; one input only\n"
+    "  --colours N          number at most N colours (1 to 65536), chosen for the\n"
+    "                       picture by how they look (CIELAB), each colour taking\n"
+    "                       the nearest by CIEDE2000; a picture of N colours or\n"
+    "                       fewer keeps its own\n"
+    "  --palette FILE       take the colours of a palette file instead, each\n"
+    "                       colour the nearest by CIEDE2000: a GIMP palette,\n"
+    "                       #RRGGBB lines, CSV with a hex or R,G,B fields, or a\n"
+    "                       key written by --legend; with --colours, the best N\n"
+    "                       of them\n"
+    "  --dither             spread each pixel's difference to its neighbours\n"
+    "                       (error diffusion) instead; needs --colours or\n"
+    "                       --palette\n"
     "  -q, --quiet          no progress on standard error\n"
     "  -h, --help           show this text\n"
     "  --version            show the version\n"
@@ -65,6 +81,9 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 struct TOptions {
     std::optional<std::string> Output;
     std::optional<std::string> Legend;
+    std::optional<std::string> Colours;
+    std::optional<std::string> Palette;
+    bool Dither = false;
     // The kind of table written beside each input, under a name derived
     // from the input's.
     const TTableKind* Kind = &DefaultTableKind();
@@ -107,6 +126,19 @@ const TTableKind* KindOption(const std::string& argument)
     return nullptr;
 }
 
+// The value of --colours.
+int ColourCount(const std::string& text)
+{
+    int count = 0;
+    const bool digits = !text.empty() && text.size() <= 5
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits)
+        count = std::stoi(text);
+    if (count < 1 || count > kMostChosenColours)
+        throw EUsageError{"--colours takes a number from 1 to " + std::to_string(kMostChosenColours)};
+    return count;
+}
+
 bool IsChart(const TTableKind& kind)
 {
     return dynamic_cast<const TChartTableWriter*>(&kind.Writer) != nullptr;
@@ -141,10 +173,14 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
             options.Help = true;
         else if (argument == "--version")
             options.Version = true;
+        else if (argument == "--dither")
+            options.Dither = true;
         else if (argument == "--black-and-white")
             options.Chart.BlackAndWhite = true;
         else if (!TakeValue(arguments, i, "-o", "--output", options.Output)
                  && !TakeValue(arguments, i, nullptr, "--legend", options.Legend)
+                 && !TakeValue(arguments, i, nullptr, "--colours", options.Colours)
+                 && !TakeValue(arguments, i, nullptr, "--palette", options.Palette)
                  && !TakeValue(arguments, i, nullptr, "--paper", options.Paper))
             throw EUsageError{"unknown option " + argument};
     }
@@ -161,6 +197,10 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
         throw EUsageError{"--" + std::string(options.Kind->Key()) + " and -o both name the output; give one of them"};
     if (options.Output == "-" && options.Legend == "-")
         throw EUsageError{"the table and the legend cannot both go to standard output"};
+    if (options.Colours)
+        ColourCount(*options.Colours);
+    if (options.Dither && !options.Colours && !options.Palette)
+        throw EUsageError{"--dither needs --colours or --palette"};
     if (options.Paper || options.Chart.BlackAndWhite) {
         if (!IsChart(options.Output ? KindOfName(*options.Output) : *options.Kind))
             throw EUsageError{"--paper and --black-and-white are for charts (.pdf) only"};
@@ -172,14 +212,15 @@ TOptions ParseArguments(const std::vector<std::string>& arguments)
 
 class ECancelled {};
 
-// Reports progress of the two passes of one conversion on a terminal, and
+// Reports progress of the passes of one conversion on a terminal, and
 // turns an interrupt into a cancel.
 class TProgressReport {
 public:
-    TProgressReport(TPixCsvStreams& streams, bool show, std::string input)
+    TProgressReport(TPixCsvStreams& streams, bool show, std::string input, int passes)
         : fStreams(streams)
         , fShow(show && streams.ErrIsTerminal)
         , fInput(std::move(input))
+        , fPasses(passes)
         , fStart(std::chrono::steady_clock::now())
     {
     }
@@ -205,7 +246,7 @@ private:
         if (now - fStart < kQuietTime || now - fLastShown < kProgressInterval)
             return true;
         fLastShown = now;
-        const int64_t percent = (pass * 50) + (total > 0 ? done * 50 / total : 50);
+        const int64_t percent = (pass * 100 + (total > 0 ? done * 100 / total : 100)) / fPasses;
         const std::string line = "pixcsv: " + fInput + ": " + std::to_string(percent) + "%";
         fWidth = std::max(fWidth, line.size());
         fStreams.Err << '\r' << line << std::flush;
@@ -216,6 +257,7 @@ private:
     TPixCsvStreams& fStreams;
     bool fShow;
     std::string fInput;
+    int fPasses;
     std::chrono::steady_clock::time_point fStart;
     std::chrono::steady_clock::time_point fLastShown{};
     bool fShown = false;
@@ -253,18 +295,24 @@ std::unique_ptr<TReplacementFile> WriteLegendOutput(const TNumberedTable& table,
     return file;
 }
 
-void Convert(const std::string& input, const TOptions& options, TPixCsvStreams& streams)
+void Convert(const std::string& input, const TOptions& options, const TColourChoice& choice, TPixCsvStreams& streams)
 {
-    TProgressReport progress(streams, !options.Quiet, input);
+    // Numbering, the reduction when asked, writing.
+    const int passes = choice.Reduces() ? 3 : 2;
+    TProgressReport progress(streams, !options.Quiet, input, passes);
     TPNGGraphic bitmap;
     LoadPicture(input, bitmap);
     TColorTable colours;
     if (!NumberColours(bitmap, colours, progress.Pass(0)))
         throw ECancelled();
 
-    const TNumberedTable table(bitmap, colours);
+    TNumberedTable own(bitmap, colours);
+    TChosenTable chosen(own);
+    if (!chosen.Choose(choice, progress.Pass(1)))
+        throw ECancelled();
+    const TNumberedTable& table = chosen.Table();
     const std::string output = options.Output.value_or(NameOfKind(input, *options.Kind));
-    const auto tableFile = WriteTableOutput(table, output, options, streams, progress.Pass(1));
+    const auto tableFile = WriteTableOutput(table, output, options, streams, progress.Pass(passes - 1));
     const auto legendFile = options.Legend ? WriteLegendOutput(table, *options.Legend, streams) : nullptr;
     if (tableFile)
         tableFile->Commit();
@@ -293,13 +341,30 @@ int RunPixCsv(const std::vector<std::string>& arguments, TPixCsvStreams& streams
         return kPixCsvDone;
     }
 
+    TColourChoice choice;
+    choice.Count = options.Colours ? ColourCount(*options.Colours) : 0;
+    choice.Dither = options.Dither;
+    if (options.Palette) {
+        // Read once for every input; without it none can be converted.
+        try {
+            choice.Palette = ReadPaletteFile(*options.Palette);
+        } catch (const std::exception& failure) {
+            streams.Err << "pixcsv: " << WithFullStop(FailureMessage(failure)) << '\n';
+            return kPixCsvFailed;
+        }
+    }
+
     int status = kPixCsvDone;
     for (const std::string& input : options.Inputs) {
         try {
-            Convert(input, options, streams);
+            Convert(input, options, choice, streams);
         } catch (const ECancelled&) {
             streams.Err << "pixcsv: " << input << ": interrupted\n";
             return kPixCsvInterrupted;
+        } catch (const EWorkbookColourLimit& failure) {
+            streams.Err << "pixcsv: " << input << ": " << failure.what() << "; fewer with --colours "
+                        << std::min(kWorkbookColours, kMostChosenColours) << " or less.\n";
+            status = kPixCsvFailed;
         } catch (const std::exception& failure) {
             streams.Err << "pixcsv: " << input << ": " << FailureText(failure) << '\n';
             status = kPixCsvFailed;

@@ -25,8 +25,8 @@ struct TPixCsvStreams {
 // line was wrong; interrupted.
 enum : int { kPixCsvDone = 0, kPixCsvFailed = 1, kPixCsvUsage = 2, kPixCsvInterrupted = 130 };
 
-// pixcsv [-o OUTPUT] [--legend FILE] [-q] INPUT.png...; arguments without
-// the program name.
+// pixcsv [-o OUTPUT | --xlsx] [--legend FILE] [--colours N] [--palette FILE]
+// [--dither] [-q] INPUT.png...; arguments without the program name.
 int RunPixCsv(const std::vector<std::string>& arguments, TPixCsvStreams& streams);
 
 } // namespace pix

@@ -1,5 +1,6 @@
 #include "app/qt/MainWindow.h"
 
+#include "app/core/ColourOptions.h"
 #include "app/core/Messages.h"
 #include "app/core/TableKinds.h"
 #include "app/core/WindowLayout.h"
@@ -11,10 +12,13 @@
 #include "resources/Pictures.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QScreen>
 
@@ -89,6 +93,25 @@ void FollowFileType(QFileDialog& dialog, const QString& nameFilter)
     dialog.selectFile((dot < 0 ? name : name.left(dot)) + QLatin1Char('.') + suffix);
 }
 
+// "Кольорів:" and its choice in a row of their own under the save dialog's
+// type, as the dialog's own rows are laid out.
+QComboBox* AddColoursChoice(QFileDialog& dialog)
+{
+    auto* choice = new QComboBox(&dialog);
+    choice->setObjectName("coloursCombo");
+    for (const TColourOption& option : ColourOptions())
+        choice->addItem(QString::fromUtf8(option.Label));
+    auto* label = new QLabel(QString::fromUtf8(kColoursLabel), &dialog);
+    label->setBuddy(choice);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        throw std::runtime_error("The save dialog has no room for the colours");
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(choice, row, 1);
+    return choice;
+}
+
 // Modal for the whole application once shown, so that no other handler can
 // start while a pass runs; until then no events are processed at all.
 class TQtPassProgress : public TPassProgress {
@@ -142,6 +165,8 @@ TForm1::TForm1(QWidget* parent)
     , sAlphaImageList(std::make_unique<TsAlphaImageList>())
     , OD(new QFileDialog(this))
     , SD(new QFileDialog(this))
+    , SDColours(nullptr)
+    , PD(new QFileDialog(this))
     , RunFileDialog(ExecModal)
 {
     setObjectName("Form1");
@@ -181,11 +206,21 @@ TForm1::TForm1(QWidget* parent)
     OD->setFileMode(QFileDialog::AnyFile);
 
     SD->setObjectName("SD");
+    // Qt's own dialog, which has room for the choice of colours; the
+    // system's has none.
+    SD->setOption(QFileDialog::DontUseNativeDialog);
     SD->setNameFilters(SaveTypeLabels());
     SD->setAcceptMode(QFileDialog::AcceptSave);
     SD->setDefaultSuffix(Suffix(DefaultTableKind()));
     SD->setOption(QFileDialog::DontConfirmOverwrite);
     connect(SD, &QFileDialog::filterSelected, SD, [this](const QString& filter) { FollowFileType(*SD, filter); });
+    SDColours = AddColoursChoice(*SD);
+
+    PD->setObjectName("PD");
+    PD->setWindowTitle(QString::fromUtf8(kPaletteDialogTitle));
+    PD->setNameFilter(TypeLabel(PaletteFileType()));
+    PD->setAcceptMode(QFileDialog::AcceptOpen);
+    PD->setFileMode(QFileDialog::AnyFile);
 
     FormCreate();
 }
@@ -230,16 +265,29 @@ std::optional<std::string> TForm1::RunOpenDialog()
     return chosen->toStdString();
 }
 
-std::optional<std::string> TForm1::RunSaveDialog(const std::string& folder, const std::string& fileName)
+std::optional<TSaveChoice> TForm1::RunSaveDialog(const std::string& folder, const std::string& fileName)
 {
     if (!folder.empty())
         SD->setDirectory(QString::fromStdString(folder));
-    // Every export starts from the default kind, whatever was chosen last time.
+    // Every export starts from the default kind and all colours, whatever
+    // was chosen last time.
     SD->selectNameFilter(TypeLabel(DefaultTableKind().FileType()));
     SD->setDefaultSuffix(Suffix(DefaultTableKind()));
+    SDColours->setCurrentIndex(0);
     SD->selectFile(QString::fromStdString(fileName));
     const std::optional<QString> chosen = RunFileDialog(*SD);
     CloseNameCompletion(*SD);
+    if (!chosen)
+        return std::nullopt;
+    return TSaveChoice{chosen->toStdString(), static_cast<std::size_t>(std::max(SDColours->currentIndex(), 0))};
+}
+
+std::optional<std::string> TForm1::RunPaletteDialog()
+{
+    const std::optional<QString> chosen = RunFileDialog(*PD);
+    if (chosen)
+        PD->selectFile(*chosen);
+    CloseNameCompletion(*PD);
     if (!chosen)
         return std::nullopt;
     return chosen->toStdString();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QFileDialog;
 
 namespace pix {
@@ -37,6 +38,10 @@ public:
     std::unique_ptr<TsAlphaImageList> sAlphaImageList;
     QFileDialog* OD;
     QFileDialog* SD;
+    // "Кольорів:" beside the save dialog's type, and the palette file's
+    // open dialog.
+    QComboBox* SDColours;
+    QFileDialog* PD;
 
     // Every file dialog of the window is run through this, so tests can give
     // the user's answer without showing one. Returns the chosen full name, or
@@ -50,7 +55,8 @@ public:
     void sImageMouseLeave(QObject* Sender);
 
     std::optional<std::string> RunOpenDialog() override;
-    std::optional<std::string> RunSaveDialog(const std::string& folder, const std::string& fileName) override;
+    std::optional<TSaveChoice> RunSaveDialog(const std::string& folder, const std::string& fileName) override;
+    std::optional<std::string> RunPaletteDialog() override;
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override;
     TPNGGraphic& WorkBitmap() override;
 

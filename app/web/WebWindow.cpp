@@ -4,6 +4,7 @@
 // the toolkit's. The worker script calls the functions at the end, one at
 // a time.
 
+#include "app/core/ColourOptions.h"
 #include "app/core/Messages.h"
 #include "app/core/TableKinds.h"
 #include "app/core/WindowFlows.h"
@@ -74,18 +75,23 @@ public:
 
     // The file the page's picker gave, or nothing when it was dismissed.
     std::optional<std::string> ChosenPicture;
-    // The kind of table chosen beside the save button, by its place in the
-    // list.
+    // The kind of table and the colours chosen beside the save button, by
+    // their places in their lists, and the palette file the page's picker
+    // gave when the colours ask for one.
     std::size_t ChosenKind = 0;
+    std::size_t ChosenColours = 0;
+    std::optional<std::string> ChosenPalette;
 
     std::optional<std::string> RunOpenDialog() override { return ChosenPicture; }
 
     // The browser saves the download under the proposed name, in its own
     // folder or one the user picks there.
-    std::optional<std::string> RunSaveDialog(const std::string&, const std::string& fileName) override
+    std::optional<TSaveChoice> RunSaveDialog(const std::string&, const std::string& fileName) override
     {
-        return NameOfKind(fileName, TableKinds()[ChosenKind]);
+        return TSaveChoice{NameOfKind(fileName, TableKinds()[ChosenKind]), ChosenColours};
     }
+
+    std::optional<std::string> RunPaletteDialog() override { return ChosenPalette; }
 
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override
     {
@@ -185,6 +191,17 @@ std::string Quoted(const std::string& text)
     return quoted + '"';
 }
 
+// The choices of colours as the page lists them, in the list's order: the
+// label of each and whether it takes a palette file.
+std::string Colours()
+{
+    std::string colours;
+    for (const TColourOption& option : ColourOptions())
+        colours += std::string(colours.empty() ? "[" : ",") + "{\"label\":" + Quoted(option.Label)
+            + ",\"palette\":" + (option.FromPaletteFile ? "true" : "false") + "}";
+    return colours + "]";
+}
+
 // The kinds of table as the page's choice lists them, in the list's order:
 // the key and the type's label of each.
 std::string Kinds()
@@ -212,8 +229,11 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_create(int32_t backgroundColour, cons
     gWindow = std::make_unique<TWebWindow>(backgroundColour);
     static std::string texts;
     texts = "{\"caption\":" + Quoted(kWindowCaption) + ",\"title\":" + Quoted(ApplicationTitle(programFile))
-        + ",\"pictureExtension\":" + Quoted(PictureFileType().Pattern.substr(1)) + ",\"kinds\":" + Kinds()
-        + ",\"fileTypeLabel\":" + Quoted(kFileTypeLabel) + ",\"cancel\":" + Quoted(kCancelButton)
+        + ",\"pictureExtension\":" + Quoted(FileTypeExtensions(PictureFileType())) + ",\"kinds\":" + Kinds()
+        + ",\"fileTypeLabel\":" + Quoted(kFileTypeLabel) + ",\"colours\":" + Colours()
+        + ",\"coloursLabel\":" + Quoted(kColoursLabel)
+        + ",\"paletteExtensions\":" + Quoted(FileTypeExtensions(PaletteFileType()))
+        + ",\"cancel\":" + Quoted(kCancelButton)
         + ",\"ok\":" + Quoted(kOkButton)
         + ",\"loadName\":" + Quoted(kLoadButtonName) + ",\"loadDescription\":" + Quoted(kLoadButtonDescription)
         + ",\"saveName\":" + Quoted(kSaveButtonName) + ",\"saveDescription\":" + Quoted(kSaveButtonDescription)
@@ -236,12 +256,16 @@ EMSCRIPTEN_KEEPALIVE const char* pixelizer_load(const char* chosen)
     return Handled([] { RunLoadFlow(*gWindow); });
 }
 
-// The save button with the kind of table chosen beside it, by its place in
-// the list of kinds. The failure text, or null.
-EMSCRIPTEN_KEEPALIVE const char* pixelizer_save(int kind)
+// The save button with the kind of table and the colours chosen beside it,
+// by their places in their lists, and the palette file's name when the
+// colours take one (null when its picker was dismissed). The failure text,
+// or null.
+EMSCRIPTEN_KEEPALIVE const char* pixelizer_save(int kind, int colours, const char* palette)
 {
     using namespace pix;
     gWindow->ChosenKind = kind >= 0 && static_cast<std::size_t>(kind) < TableKinds().size() ? kind : 0;
+    gWindow->ChosenColours = colours >= 0 ? static_cast<std::size_t>(colours) : 0;
+    gWindow->ChosenPalette = palette ? std::optional<std::string>(palette) : std::nullopt;
     return Handled([] { RunExportFlow(*gWindow); });
 }
 

@@ -1,10 +1,12 @@
 #include "app/win32/MainWindow.h"
 
+#include "app/core/ColourOptions.h"
 #include "app/core/Messages.h"
 #include "app/core/TableKinds.h"
 #include "app/core/WindowState.h"
 #include "app/win32/GdiOwners.h"
 #include "app/win32/PassProgress.h"
+#include "app/win32/Resources.h"
 #include "controls/Density.h"
 #include "controls/WindowPainter.h"
 #include "controls/win32/DevicePixels.h"
@@ -87,26 +89,76 @@ std::wstring DefaultExtension(const TTableKind& kind)
 // The save dialog's file type and name go together: choosing another type
 // gives the name in the box that type's extension, and a name typed without
 // one gets it too. The system's dialog does neither on its own everywhere.
-UINT_PTR CALLBACK FollowFileType(HWND hook, UINT message, WPARAM, LPARAM parameter)
+void FollowFileType(HWND dialog, const OPENFILENAMEW& state)
 {
-    if (message != WM_NOTIFY)
-        return 0;
-    const auto* notification = reinterpret_cast<const OFNOTIFYW*>(parameter);
-    if (notification->hdr.code != CDN_TYPECHANGE)
-        return 0;
-    const std::size_t type = notification->lpOFN->nFilterIndex;
+    const std::size_t type = state.nFilterIndex;
     if (type < 1 || type > TableKinds().size())
-        return 0;
+        return;
     const std::wstring extension = DefaultExtension(TableKinds()[type - 1]);
-    const HWND dialog = GetParent(hook);
     SendMessageW(dialog, CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(extension.c_str()));
     std::vector<wchar_t> spec(kFileNameCapacity, L'\0');
     if (SendMessageW(dialog, CDM_GETSPEC, static_cast<WPARAM>(spec.size()), reinterpret_cast<LPARAM>(spec.data())) <= 1)
-        return 0;
+        return;
     std::wstring name = spec.data();
     const std::size_t dot = name.find_last_of(L'.');
     name = (dot == std::wstring::npos ? name : name.substr(0, dot)) + L"." + extension;
     SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(name.c_str()));
+}
+
+// Moves a control of the dialog's own part to the x and width of one of
+// the system's, keeping its own y and height.
+void PlaceUnder(HWND part, int id, HWND dialog, int systemId)
+{
+    const HWND control = GetDlgItem(part, id);
+    const HWND model = GetDlgItem(dialog, systemId);
+    if (!control || !model)
+        return;
+    RECT own;
+    RECT other;
+    GetWindowRect(control, &own);
+    GetWindowRect(model, &other);
+    MapWindowPoints(nullptr, part, reinterpret_cast<POINT*>(&own), 2);
+    MapWindowPoints(nullptr, part, reinterpret_cast<POINT*>(&other), 2);
+    MoveWindow(control, other.left, own.top, other.right - other.left, own.bottom - own.top, TRUE);
+}
+
+// The save dialog's own part, "Кольорів:" and its choice, under the type:
+// its texts from the core's list, all colours at the start, and the place
+// of the choice in the number lCustData points to once a name is accepted.
+UINT_PTR CALLBACK SaveDialogPart(HWND part, UINT message, WPARAM, LPARAM parameter)
+{
+    if (message == WM_INITDIALOG) {
+        const auto* state = reinterpret_cast<const OPENFILENAMEW*>(parameter);
+        SetWindowLongPtrW(part, DWLP_USER, state->lCustData);
+        SetDlgItemTextW(part, IDC_COLOURS_LABEL, WideFromUtf8(kColoursLabel).c_str());
+        for (const TColourOption& option : ColourOptions())
+            SendDlgItemMessageW(part, IDC_COLOURS, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(WideFromUtf8(option.Label).c_str()));
+        SendDlgItemMessageW(part, IDC_COLOURS, CB_SETCURSEL, 0, 0);
+        // The keyboard stays in the name box, where the system puts it.
+        return FALSE;
+    }
+    if (message != WM_NOTIFY)
+        return 0;
+    const auto* notification = reinterpret_cast<const OFNOTIFYW*>(parameter);
+    const HWND dialog = GetParent(part);
+    switch (notification->hdr.code) {
+    case CDN_INITDONE:
+        PlaceUnder(part, IDC_COLOURS_LABEL, dialog, stc2);
+        PlaceUnder(part, IDC_COLOURS, dialog, cmb1);
+        break;
+    case CDN_TYPECHANGE:
+        FollowFileType(dialog, *notification->lpOFN);
+        break;
+    case CDN_FILEOK: {
+        const LRESULT chosen = SendDlgItemMessageW(part, IDC_COLOURS, CB_GETCURSEL, 0, 0);
+        *reinterpret_cast<std::size_t*>(GetWindowLongPtrW(part, DWLP_USER)) =
+            chosen == CB_ERR ? 0 : static_cast<std::size_t>(chosen);
+        break;
+    }
+    default:
+        break;
+    }
     return 0;
 }
 
@@ -221,35 +273,53 @@ void TForm1::sImageMouseLeave(TsImage& Sender)
 
 std::optional<std::string> TForm1::RunOpenDialog()
 {
-    const std::wstring title = WideFromUtf8(kOpenDialogTitle);
-    const std::wstring filter = DialogFilter({PictureFileType()});
-    std::vector<wchar_t> name = NameBuffer(fOpenFileName);
+    return RunOpenDialog(kOpenDialogTitle, PictureFileType(), fOpenFileName);
+}
+
+std::optional<std::string> TForm1::RunOpenDialog(const char* title, const TFileType& type, std::wstring& last)
+{
+    const std::wstring wideTitle = WideFromUtf8(title);
+    const std::wstring filter = DialogFilter({type});
+    std::vector<wchar_t> name = NameBuffer(last);
     OPENFILENAMEW dialog{};
     dialog.hwndOwner = fHandle;
-    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrTitle = wideTitle.c_str();
     dialog.lpstrFilter = filter.c_str();
     std::optional<std::string> chosen = RunFileDialog(dialog, name, false);
     if (chosen)
-        fOpenFileName = name.data();
+        last = name.data();
     return chosen;
 }
 
-std::optional<std::string> TForm1::RunSaveDialog(const std::string& folder, const std::string& fileName)
+std::optional<TSaveChoice> TForm1::RunSaveDialog(const std::string& folder, const std::string& fileName)
 {
-    // Every export starts from the default kind, the first type.
+    // Every export starts from the default kind, the first type, and from
+    // all colours.
     const std::wstring filter = DialogFilter(SaveFileTypes());
     const std::wstring extension = DefaultExtension(DefaultTableKind());
     const std::wstring initialFolder = WideFromUtf8(folder);
     std::vector<wchar_t> name = NameBuffer(WideFromUtf8(fileName));
+    std::size_t colours = 0;
     OPENFILENAMEW dialog{};
     dialog.hwndOwner = fHandle;
+    dialog.hInstance = GetModuleHandleW(nullptr);
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrDefExt = extension.c_str();
-    dialog.Flags = OFN_ENABLEHOOK;
-    dialog.lpfnHook = FollowFileType;
+    dialog.Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+    dialog.lpfnHook = SaveDialogPart;
+    dialog.lpTemplateName = MAKEINTRESOURCEW(IDD_SAVE_COLOURS);
+    dialog.lCustData = reinterpret_cast<LPARAM>(&colours);
     dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
-    return RunFileDialog(dialog, name, true);
+    const std::optional<std::string> chosen = RunFileDialog(dialog, name, true);
+    if (!chosen)
+        return std::nullopt;
+    return TSaveChoice{*chosen, colours};
+}
+
+std::optional<std::string> TForm1::RunPaletteDialog()
+{
+    return RunOpenDialog(kPaletteDialogTitle, PaletteFileType(), fPaletteFileName);
 }
 
 std::unique_ptr<TPassProgress> TForm1::ShowProgress(const std::string& label)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/Messages.h"
 #include "app/core/WindowFlows.h"
 #include "app/core/WindowLayout.h"
 #include "controls/TsAlphaImageList.h"
@@ -46,7 +47,8 @@ public:
     void sImageMouseLeave(TsImage& Sender);
 
     std::optional<std::string> RunOpenDialog() override;
-    std::optional<std::string> RunSaveDialog(const std::string& folder, const std::string& fileName) override;
+    std::optional<TSaveChoice> RunSaveDialog(const std::string& folder, const std::string& fileName) override;
+    std::optional<std::string> RunPaletteDialog() override;
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override;
     TPNGGraphic& WorkBitmap() override;
 
@@ -54,6 +56,9 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // An open dialog of one type of file that starts at the name chosen
+    // last, which it keeps.
+    std::optional<std::string> RunOpenDialog(const char* title, const TFileType& type, std::wstring& last);
     RECT DeviceRect(const TDesignBounds& bounds) const;
     TsImage* ButtonAt(POINT point);
     void SetImageIndex(TsImage& button, int index);
@@ -66,8 +71,9 @@ private:
     TsImage* fHovered = nullptr;
     TsImage* fPressed = nullptr;
     bool fTrackingLeave = false;
-    // The open dialog starts at the name chosen last.
+    // The open dialogs start at the names chosen last.
     std::wstring fOpenFileName;
+    std::wstring fPaletteFileName;
 };
 
 // The error box: what the user is told of the failure, captioned with the

@@ -46,8 +46,8 @@ TEST(ChartLayout, PagesHoldWholeBlocksThatFitBothPapers)
 {
     for (const int32_t colours : {9, 99, 999, 9999, 99999, 999999}) {
         SCOPED_TRACE(colours);
-        const TChartLayout a4(100000, 100000, colours, TPaper::A4);
-        const TChartLayout letter(100000, 100000, colours, TPaper::Letter);
+        const TChartLayout a4(100000, 100000, colours, false, TPaper::A4);
+        const TChartLayout letter(100000, 100000, colours, false, TPaper::Letter);
         EXPECT_EQ(a4.PageColumns(), letter.PageColumns());
         EXPECT_EQ(a4.PageRows(), letter.PageRows());
         EXPECT_EQ(a4.PageColumns() % 10, 0);

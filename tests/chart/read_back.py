@@ -6,11 +6,13 @@ header, the key's numbers, colours and pixel counts (those also counted
 here from the CSV's numbers). Then, on pictures of
 its own: the bold lines every ten cells from the chart's origin on a page
 after a join, A4 and Letter giving the same pages, black and white without
-fills, 4- and 5-digit cells, and a Cyrillic file name.
+fills, 4- and 5-digit cells, a Cyrillic file name, and the names of a
+palette's colours in the key.
 
 usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
 """
 
+import csv
 import os
 import re
 import subprocess
@@ -40,14 +42,15 @@ def run(*command):
 class Layout:
     """Where the chart's cells are, as the issue states them in millimetres."""
 
-    def __init__(self, columns, rows, colours, paper="A4"):
+    def __init__(self, columns, rows, colours, paper="A4", named=False):
         self.side, self.page_columns, self.page_rows = CELLS[len(str(colours))]
         self.columns, self.rows, self.colours = columns, rows, colours
         self.width, self.height = PAPERS[paper]
         self.across = -(-columns // self.page_columns)
         self.down = -(-rows // self.page_rows)
         self.chart_pages = self.across * self.down
-        self.pages = 1 + self.chart_pages + -(-colours // KEY_ROWS_PER_PAGE)
+        # Named colours take one group of key rows to a page, not two.
+        self.pages = 1 + self.chart_pages + -(-colours // (KEY_ROWS_PER_PAGE // (2 if named else 1)))
         shown = min(columns, self.page_columns)
         self.left = MARGIN + ROW_BAND + (self.width - 2 * (MARGIN + ROW_BAND) - shown * self.side) / 2
         self.top = MARGIN + HEADER + COLUMN_BAND
@@ -107,38 +110,52 @@ def check_chart_page(layout, chart_page, rows, colours, header, words, image):
         assert np.abs(image[y, x].astype(int) - want).max() <= 3, (number, row, column, image[y, x].tolist(), want)
 
 
-def check_key(key_pages, key):
-    """Each row of the key: its number, "#RRGGBB" and pixel count, in the
-    order of the key file; two groups of rows stand side by side."""
+def shown_name(name):
+    """A name as the chart's font shows it: "?" for what code page 1251
+    lacks."""
+    return "".join(c if c.isprintable() and len(c.encode("cp1251", "ignore")) == 1 else "?" for c in name)
+
+
+def check_key(key_pages, key, named, right):
+    """Each row of the key: its number, "#RRGGBB", pixel count and name, in
+    the order of the key file; without names two groups of rows stand side
+    by side. A name too long for the margin at right is cut short with an
+    ellipsis."""
     rows = {}
     for page, words in enumerate(key_pages):
         for word in words:
-            group = 0 if word[0] < MARGIN + KEY_GROUP_WIDTH else 1
+            assert word[2] <= right, (page, word)
+            group = 0 if named or word[0] < MARGIN + KEY_GROUP_WIDTH else 1
             rows.setdefault((page, group, round(word[3], 1)), []).append(word)
-    triples = []
+    lines = []
     for place in sorted(rows):
         tokens = [w[4] for w in sorted(rows[place], key=lambda w: w[0])]
         if tokens[0].isdigit():
-            triples.append(tuple(tokens))
-    assert triples == key, (triples[:3], key[:3])
+            lines.append(tuple(tokens[:3]) + ((" ".join(tokens[3:]),) if len(tokens) > 3 else ()))
+    expected = [k[:3] + ((shown_name(k[3]),) if len(k) > 3 else ()) for k in key]
+    for line, want in zip(lines, expected):
+        cut = len(line) == 4 and line[3].endswith("…") and want[3].startswith(line[3][:-1])
+        assert line == want or (cut and line[:3] == want[:3]), (line, want)
+    assert len(lines) == len(key), (len(lines), len(key))
 
 
 def read_table(csv_path, key_path):
     with open(csv_path, "rb") as f:
         rows = [[int(n) for n in line.split(b";")[:-1]] for line in f.read().split(b"\r\n")[:-1]]
     with open(key_path, "rb") as f:
-        key = [tuple(part.decode() for part in line.split(b";")) for line in f.read().split(b"\r\n")[:-1]]
+        key = [tuple(part) for part in csv.reader(f.read().decode().split("\r\n")[:-1], delimiter=";")]
     assert [int(k[2]) for k in key] == pixel_counts(rows, len(key)), "key counts"
     colours = [np.array([int(k[1][i:i + 2], 16) for i in (1, 3, 5)]) for k in key]
     return rows, key, colours
 
 
-def check(pixcsv, picture, folder, name="t.pdf", options=(), filled=True):
-    """The chart of picture against pixcsv's table and key; returns the
-    layout and the chart's path, or None when both refuse the picture."""
+def check(pixcsv, picture, folder, name="t.pdf", options=(), filled=True, colours=()):
+    """The chart of picture against pixcsv's table and key, colours the
+    options for both; returns the layout and the chart's path, or None when
+    both refuse the picture."""
     csv_path, key_path, pdf = (os.path.join(folder, n) for n in ("t.csv", "key.csv", name))
-    csv_status = run(pixcsv, "-q", "--legend", key_path, "-o", csv_path, picture)
-    chart_status = run(pixcsv, "-q", *options, "-o", pdf, picture)
+    csv_status = run(pixcsv, "-q", *colours, "--legend", key_path, "-o", csv_path, picture)
+    chart_status = run(pixcsv, "-q", *colours, *options, "-o", pdf, picture)
     if csv_status[0] != 0:
         assert chart_status[0] != 0 and not os.path.exists(pdf), chart_status
         return None
@@ -146,7 +163,8 @@ def check(pixcsv, picture, folder, name="t.pdf", options=(), filled=True):
     checked = run("qpdf", "--check", pdf)
     assert checked[0] == 0, checked[1]
     rows, key, colours = read_table(csv_path, key_path)
-    layout = Layout(len(rows[0]), len(rows), len(key), "Letter" if "Letter" in options else "A4")
+    named = any(len(k) > 3 for k in key)
+    layout = Layout(len(rows[0]), len(rows), len(key), "Letter" if "Letter" in options else "A4", named)
     words = words_by_page(pdf)
     assert len(words) == layout.pages, (len(words), layout.pages)
     images = rendered(pdf, 2, layout.chart_pages + 1, folder) if filled else [None] * layout.chart_pages
@@ -154,7 +172,7 @@ def check(pixcsv, picture, folder, name="t.pdf", options=(), filled=True):
         page_words = words[chart_page + 1]
         header = line_of(page_words, MARGIN, MARGIN + HEADER)
         check_chart_page(layout, chart_page, rows, colours, header, page_words, images[chart_page])
-    check_key(words[layout.chart_pages + 1:], key)
+    check_key(words[layout.chart_pages + 1:], key, named, layout.width - MARGIN)
     return layout, pdf
 
 
@@ -194,6 +212,13 @@ def check_own_pictures(pixcsv, folder):
         x = (plain.left + (boundary - 40) * plain.side) * scale
         darkest = image[y, int(x) - 3:int(x) + 4].min()
         assert (darkest < 60) == (boundary % 10 == 0), (boundary, darkest)
+
+    # A palette's names in the key: Cyrillic, beyond the font's code page,
+    # too long for the column, none.
+    names = os.path.join(folder, "names.txt")
+    with open(names, "w", encoding="utf-8") as out:
+        out.write("#000000 Чорний №1\n#FFFFFF Crème brûlée\n#C8102E %s\n#3C783C\n" % ("Dark red " * 25).strip())
+    assert check(pixcsv, pages, folder, "named.pdf", colours=("--palette", names))
 
     # Four and five digits: wider cells, fewer of them to a page.
     for name, count, size in (("four.png", 1500, (30, 60)), ("five.png", 10500, (100, 110))):

@@ -15,13 +15,15 @@
 
 namespace pix::testing {
 
-// A picture of width x height whose pixel i has colour value i % colours.
-inline TPNGGraphic CyclingPicture(int width, int height, int colours)
+// A picture of width x height whose pixel (x, y) has colour value
+// valueAt(x, y), opaque.
+template <class TValueAt>
+TPNGGraphic PictureOf(int width, int height, TValueAt valueAt)
 {
     TBitmap32 picture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const int value = (y * width + x) % colours;
+            const int32_t value = valueAt(x, y);
             uint8_t* pixel = picture.Row(y) + x * 4;
             pixel[kRed] = static_cast<uint8_t>(value);
             pixel[kGreen] = static_cast<uint8_t>(value >> 8);
@@ -49,6 +51,12 @@ inline TPNGGraphic DecodedPicture(const TSampleImage& samples, const std::vector
     TPNGGraphic bitmap;
     bitmap.Assign(image);
     return bitmap;
+}
+
+// A picture of width x height whose pixel i has colour value i % colours.
+inline TPNGGraphic CyclingPicture(int width, int height, int colours)
+{
+    return PictureOf(width, height, [=](int x, int y) { return (y * width + x) % colours; });
 }
 
 // The message a writer's CheckLimits gives, as an ELimit, for a cycling

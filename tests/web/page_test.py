@@ -164,7 +164,7 @@ class Page:
 
     def load(self, picture):
         before = self.answers("loaded")
-        picker = self.driver.find_element(By.CSS_SELECTOR, "input[type=file]")
+        picker = self.driver.find_element(By.ID, "picture-file")
         # Emptied as the load button empties it, so that the same file
         # picked again is a new choice.
         self.js("arguments[0].value = ''", picker)
@@ -172,11 +172,16 @@ class Page:
         self.wait_for("loaded", before)
         return self.failure()
 
-    def save(self, kind):
-        """The downloaded file's name and bytes, or the failure text."""
+    def save(self, kind, colours=0, palette=None):
+        """The downloaded file's name and bytes, or the failure text; colours
+        is the place of the choice of colours, palette the file its picker
+        is given."""
         self.js("document.getElementById('kind').value = arguments[0]", kind)
+        self.js("document.getElementById('colours').selectedIndex = arguments[0]", colours)
         before = self.answers("saved")
         self.driver.find_element(By.ID, "save").click()
+        if palette:
+            self.driver.find_element(By.ID, "palette-file").send_keys(os.path.abspath(palette))
         self.wait_for("saved", before)
         failure = self.failure()
         if failure is not None:
@@ -242,6 +247,36 @@ def check_conversions(page, pixcsv, pictures, folder, where, kinds=("csv", "xlsx
           % (where, len(pictures)), not differing, "\n  ".join(differing[:20]))
 
 
+# The palette the reduced tables are checked with: named threads.
+PALETTE = os.path.join(ROOT, "tests", "workbook", "threads.gpl")
+
+
+def check_reduced(page, pixcsv, pictures, work):
+    """Fewer colours chosen beside the type: every table, workbook and chart
+    is pixcsv's with the same options, 16 colours or the palette's."""
+    choices = page.js("return Array.from(document.getElementById('colours').options).map((o) => o.text)")
+    cases = [(choices.index("16"), ["--colours", "16"], None), (len(choices) - 1, ["--palette", PALETTE], PALETTE)]
+    differing = []
+    for picture in pictures:
+        stem = os.path.splitext(os.path.basename(picture))[0]
+        if page.load(picture) is not None:
+            continue
+        for colours, options, palette in cases:
+            for kind in ("csv", "xlsx", "pdf"):
+                native = os.path.join(work, "reduced." + kind)
+                subprocess.run([pixcsv, "-q", *options, "-o", native, picture], check=True)
+                downloaded, content = page.save(kind, colours, palette)
+                with open(native, "rb") as file:
+                    if downloaded != stem + "." + kind or content != file.read():
+                        differing.append("%s %s %s: %r" % (stem, " ".join(options), kind, downloaded))
+                os.remove(native)
+    page.js("document.getElementById('colours').selectedIndex = 0")
+    check("%d pictures reduced to 16 colours and to a palette: the page's tables, workbooks and charts are pixcsv's"
+          % len(pictures), not differing, "\n  ".join(differing[:20]))
+    check("the choice of colours lists all, the counts and the palette file",
+          choices == ["усі", "256", "64", "32", "16", "8", "палітра з файлу..."], str(choices))
+
+
 def check_stored_tables(page):
     """The tables written into the page's storage go once downloaded: none
     is older than the minute a download is given to read it."""
@@ -257,7 +292,9 @@ def check_stored_tables(page):
 
 def check_window_parts(page):
     check("the caption is the window's", page.js("return document.title") == "Пікселізація...")
-    check("the file input is the page's only one", page.js("return document.querySelectorAll('input[type=file]').length") == 1)
+    check("the file inputs are the picture's and the palette's",
+          page.js("return Array.from(document.querySelectorAll('input[type=file]')).map((i) => i.id)")
+          == ["picture-file", "palette-file"])
     check("both buttons show the hand pointer",
           page.js("return ['load', 'save'].every((id) => getComputedStyle(document.getElementById(id)).cursor === 'pointer')"))
     corner = "return Array.from(document.querySelector('#load canvas').getContext('2d').getImageData(0, 0, 1, 1).data)"
@@ -496,6 +533,7 @@ def main():
                     check_window_parts(page)
                     check_conversions(page, pixcsv, pictures + [made["beyond"]], os.path.join(work, "native"),
                                       "in the page's storage")
+                    check_reduced(page, pixcsv, [made["wide"], made["tall"], *pictures[:12]], work)
                     check_cancel(page, pixcsv, made["large"], work)
                     check_hostile(page, made["wide"], work)
                     check_stored_tables(page)

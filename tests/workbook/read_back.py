@@ -4,11 +4,14 @@ the numbers, every cell's fill and digit colour, the key's swatches, texts
 and pixel counts, one cell format per colour, square cells and the print
 set-up. The pixel counts, of the key and of the workbook, are counted here
 from the CSV's numbers. A picture that pixcsv refuses must be refused alike
-for both kinds.
+for both kinds. Options for the colours (--colours N, --palette FILE,
+--dither) go to both conversions; the names of a palette's colours must be
+the key's last column.
 
-usage: read_back.py PIXCSV PICTURE_OR_FOLDER...
+usage: read_back.py PIXCSV [--colours N] [--palette FILE] [--dither] PICTURE_OR_FOLDER...
 """
 
+import csv
 import os
 import re
 import subprocess
@@ -45,15 +48,15 @@ def column_pixels(width):
     return int(((256 * width + int(128 / DIGIT_PIXELS)) / 256) * DIGIT_PIXELS)
 
 
-def check(pixcsv, picture, folder):
+def check(pixcsv, options, picture, folder):
     csv_path = os.path.join(folder, "t.csv")
     key_path = os.path.join(folder, "key.csv")
     book_path = os.path.join(folder, "t.xlsx")
     for stale in (csv_path, key_path, book_path):
         if os.path.exists(stale):
             os.remove(stale)
-    csv_status = run(pixcsv, "--legend", key_path, "-o", csv_path, picture)
-    book_status = run(pixcsv, "-o", book_path, picture)
+    csv_status = run(pixcsv, *options, "--legend", key_path, "-o", csv_path, picture)
+    book_status = run(pixcsv, *options, "-o", book_path, picture)
     if csv_status[0] != 0:
         failure = csv_status[1].replace(csv_path, book_path)
         assert book_status == (csv_status[0], failure), (book_status, csv_status)
@@ -64,8 +67,9 @@ def check(pixcsv, picture, folder):
     with open(csv_path, "rb") as f:
         rows = [[int(n) for n in line.split(b";")[:-1]] for line in f.read().split(b"\r\n")[:-1]]
     with open(key_path, "rb") as f:
-        key = [line.split(b";") for line in f.read().split(b"\r\n")[:-1]]
-    colours = [k[1].decode()[1:] for k in key]
+        key = list(csv.reader(f.read().decode().split("\r\n")[:-1], delimiter=";"))
+    colours = [k[1][1:] for k in key]
+    named = any(len(k) == 4 for k in key)
     counts = pixel_counts(rows, len(key))
     assert [int(k[2]) for k in key] == counts, "key counts"
 
@@ -82,12 +86,15 @@ def check(pixcsv, picture, folder):
             digits = cell.font.color.rgb if cell.font.color is not None else None
             assert (digits == "FFFFFFFF") == white_digits(rgb), (y, x, rgb, digits)
 
-    assert [c.value for c in legend[1]] == ["Номер", "Колір", "RGB", "Пікселів"]
+    headings = ["Номер", "Колір", "RGB", "Пікселів"] + (["Назва"] if named else [])
+    assert [c.value for c in legend[1]] == headings, [c.value for c in legend[1]]
     assert legend.max_row == len(key) + 1
     for number, line in enumerate(key, start=1):
         cells = legend[number + 1]
-        assert [cells[0].value, cells[2].value, cells[3].value] == [number, line[1].decode(), counts[number - 1]], number
+        assert [cells[0].value, cells[2].value, cells[3].value] == [number, line[1], counts[number - 1]], number
         assert cells[1].value is None and cells[1].fill.fgColor.rgb == "FF" + colours[number - 1], number
+        if named:
+            assert (cells[4].value or "") == (line[3] if len(line) == 4 else ""), (number, cells[4].value, line)
     assert legend.print_title_rows == "$1:$1"
 
     with zipfile.ZipFile(book_path) as package:
@@ -107,7 +114,12 @@ def check(pixcsv, picture, folder):
 
 def main():
     pixcsv, paths = sys.argv[1], sys.argv[2:]
-    return report(outcomes(lambda picture, folder: check(pixcsv, picture, folder), paths))
+    options = []
+    while paths and paths[0] in ("--colours", "--palette", "--dither"):
+        taken = 1 if paths[0] == "--dither" else 2
+        options += paths[:taken]
+        paths = paths[taken:]
+    return report(outcomes(lambda picture, folder: check(pixcsv, options, picture, folder), paths))
 
 
 if __name__ == "__main__":

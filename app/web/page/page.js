@@ -22,7 +22,10 @@ const ui = {
   beside: document.querySelector('.beside'),
   kind: element('kind'),
   kindLabel: document.querySelector('label[for=kind]'),
-  picker: document.querySelector('input[type=file]'),
+  colours: element('colours'),
+  coloursLabel: document.querySelector('label[for=colours]'),
+  picker: element('picture-file'),
+  palettePicker: element('palette-file'),
   progress: element('progress'),
   progressLabel: element('progress-label'),
   progressBar: element('progress-bar'),
@@ -120,23 +123,29 @@ function showTexts(texts) {
   ui.progressCancel.textContent = texts.cancel;
   ui.failureOk.textContent = texts.ok;
   ui.kindLabel.textContent = texts.fileTypeLabel;
+  ui.coloursLabel.textContent = texts.coloursLabel;
   ui.picker.accept = texts.pictureExtension;
+  ui.palettePicker.accept = texts.paletteExtensions;
   for (const [control, name, description] of [[ui.load, texts.loadName, texts.loadDescription],
     [ui.save, texts.saveName, texts.saveDescription], [ui.preview, texts.previewName, texts.previewDescription]]) {
     control.setAttribute('aria-label', name);
     control.setAttribute('aria-description', description);
   }
-  // The kinds of table as the core lists them; a worker started again keeps
-  // the choice.
+  // The kinds of table and the choices of colours as the core lists them;
+  // a worker started again keeps the choices.
   const chosen = ui.kind.value;
   ui.kind.replaceChildren(...texts.kinds.map((kind) => new Option(kind.label, kind.key)));
   if (chosen)
     ui.kind.value = chosen;
+  const colours = ui.colours.selectedIndex;
+  ui.colours.replaceChildren(...texts.colours.map((option) => new Option(option.label)));
+  if (colours > 0)
+    ui.colours.selectedIndex = colours;
   placeBeside();
 }
 
-// The choice of the kind of table stands level with the save button's top,
-// wherever the window's layout puts it.
+// The choices of the kind of table and of the colours stand level with the
+// save button's top, wherever the window's layout puts it.
 function placeBeside() {
   ui.beside.style.marginTop = '0px';
   const below = ui.save.getBoundingClientRect().top - ui.beside.getBoundingClientRect().top;
@@ -286,9 +295,25 @@ ui.picker.addEventListener('cancel', () => {
   loadedFile = null;
   post({ type: 'load', file: null, view: view() });
 });
+function save(palette) {
+  post({ type: 'save', kind: ui.kind.selectedIndex, colours: ui.colours.selectedIndex, palette });
+}
+// Colours from a palette file ask for the file first, as the windows'
+// palette dialog follows their save dialog; dismissing its picker saves
+// nothing.
 ui.save.addEventListener('click', () => {
-  if (!busy)
-    post({ type: 'save', kind: ui.kind.selectedIndex });
+  if (busy)
+    return;
+  if (described.colours[ui.colours.selectedIndex].palette) {
+    ui.palettePicker.value = '';
+    ui.palettePicker.click();
+  } else {
+    save(null);
+  }
+});
+ui.palettePicker.addEventListener('change', () => {
+  if (!busy && ui.palettePicker.files[0])
+    save(ui.palettePicker.files[0]);
 });
 ui.progressCancel.addEventListener('click', cancel);
 ui.progress.addEventListener('cancel', (event) => {

@@ -74,29 +74,41 @@ function transferred(message) {
   postMessage(message, buffers);
 }
 
-async function load(message) {
-  let chosen = null;
-  let written = false;
-  if (message.file) {
-    chosen = PICKED_FOLDER + '/' + message.file.name;
-    module.FS.mkdirTree(PICKED_FOLDER);
-    try {
-      module.FS.writeFile(chosen, new Uint8Array(await message.file.arrayBuffer()), { canOwn: true });
-      written = true;
-    } catch (error) {
-      // A file that the browser can no longer read (changed or gone since it
-      // was picked) is one that cannot be opened: the core says so.
-    }
+// A picked file as the core sees it: its name in the runtime's file
+// system, or null for none; written is false when the browser could no
+// longer read it (changed or gone since it was picked), which makes it one
+// that cannot be opened: the core says so.
+async function picked(file) {
+  if (!file)
+    return { name: null, written: false };
+  const name = PICKED_FOLDER + '/' + file.name;
+  module.FS.mkdirTree(PICKED_FOLDER);
+  try {
+    module.FS.writeFile(name, new Uint8Array(await file.arrayBuffer()), { canOwn: true });
+    return { name, written: true };
+  } catch (error) {
+    return { name, written: false };
   }
-  const failure = text(module.ccall('pixelizer_load', 'number', ['string'], [chosen]));
-  if (written)
-    module.FS.unlink(chosen);
+}
+
+function dropPicked(file) {
+  if (file.written)
+    module.FS.unlink(file.name);
+}
+
+async function load(message) {
+  const file = await picked(message.file);
+  const failure = text(module.ccall('pixelizer_load', 'number', ['string'], [file.name]));
+  dropPicked(file);
   const changed = module._pixelizer_picture_changed() !== 0;
   transferred({ type: 'loaded', failure, preview: changed ? preview(message.view) : null });
 }
 
 async function save(message) {
-  const failure = await module.withTableStorage(() => text(module._pixelizer_save(message.kind)));
+  const palette = await picked(message.palette);
+  const failure = await module.withTableStorage(() => text(module.ccall('pixelizer_save', 'number',
+    ['number', 'number', 'string'], [message.kind, message.colours, palette.name])));
+  dropPicked(palette);
   postMessage({ type: 'saved', failure });
 }
 

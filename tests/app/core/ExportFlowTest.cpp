@@ -1,6 +1,10 @@
 #include "tests/app/core/FlowFixture.h"
 
+#include "app/core/ColourOptions.h"
+#include "app/core/Messages.h"
 #include "app/pixcsv/PixCsv.h"
+#include "colours/PaletteFile.h"
+#include "colours/WorkbookExport.h"
 #include "platform/InOutError.h"
 #include "tests/colours/StringSink.h"
 
@@ -77,6 +81,75 @@ TEST_F(FlowTest, ReadOnlyTargetIsDeniedKeptAndCanBeRetried)
     EXPECT_TRUE(ImageLoaded);
     Export("other.csv");
     EXPECT_EQ(ReadFile(fFolder / "other.csv"), kExampleCsv);
+}
+
+// The colours chosen beside the type reach the table as pixcsv's options
+// would: a number of them, or a palette file picked after the save dialog,
+// whose cancel writes nothing; a workbook of too many colours says where
+// fewer are chosen.
+TEST_F(FlowTest, ColoursChosenBesideTheTypeReduceTheTable)
+{
+    WriteFile(fFolder / "cat.png", ExamplePng());
+    WriteFile(fFolder / "threads.gpl", "GIMP Palette\n255 255 255 Blanc\n20 20 20 310\n");
+    Load("cat.png");
+    const auto converted = [&](std::vector<std::string> options) {
+        TStringSink table;
+        std::ostringstream out, err;
+        TPixCsvStreams streams{table, out, err};
+        options.insert(options.end(), {"-o", "-", PathText("cat.png")});
+        EXPECT_EQ(RunPixCsv(options, streams), kPixCsvDone) << err.str();
+        return table.Bytes;
+    };
+    const auto place = [](const char* label) {
+        for (std::size_t i = 0; i < ColourOptions().size(); ++i)
+            if (std::string(ColourOptions()[i].Label) == label)
+                return i;
+        return ColourOptions().size();
+    };
+    Front.Colours = place("8");
+    Export("eight.csv");
+    EXPECT_EQ(ReadFile(fFolder / "eight.csv"), kExampleCsv) << "a picture of fewer colours keeps its own";
+
+    // The save dialog's answer, then the palette dialog's.
+    const auto exportWithPalette = [&](const std::string& name, const std::string& palette) {
+        Front.Answers.push_back(PathText(name));
+        Front.Answers.push_back(PathText(palette));
+        RunExportFlow(Front);
+    };
+    Front.Colours = place(kPaletteFromFile);
+    exportWithPalette("threads.csv", "threads.gpl");
+    EXPECT_EQ(Front.Seen.back().kind, TDialogSeen::Palette);
+    EXPECT_EQ(ReadFile(fFolder / "threads.csv"), converted({"--palette", PathText("threads.gpl")}));
+    Export("cancelled.csv"); // no answer for the palette dialog: a cancel
+    EXPECT_EQ(Front.Seen.back().kind, TDialogSeen::Palette);
+    EXPECT_FALSE(fs::exists(fFolder / "cancelled.csv"));
+
+    WriteFile(fFolder / "bad.gpl", "GIMP Palette\n255 255\n");
+    try {
+        exportWithPalette("bad.csv", "bad.gpl");
+        FAIL() << "no failure";
+    } catch (const EPaletteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Palette file \"" + PathText("bad.gpl")
+                                             + "\", line 2: no colour (red, green and blue from 0 to 255).");
+    }
+    EXPECT_FALSE(fs::exists(fFolder / "bad.csv"));
+
+    TSampleImage colourful{256, 250, 8, 2, {}};
+    for (uint32_t i = 0; i < colourful.width * colourful.height; ++i)
+        colourful.samples.insert(colourful.samples.end(), {uint16_t(i & 0xFF), uint16_t(i >> 8), 7});
+    WriteFile(fFolder / "colourful.png", EncodePng(colourful, false));
+    Load("colourful.png");
+    Front.Colours = 0;
+    try {
+        Export("colourful.xlsx");
+        FAIL() << "no failure";
+    } catch (const EWorkbookColourLimit& e) {
+        EXPECT_EQ(std::string(e.what()), "A workbook holds at most 63998 colours, one cell format each; the picture "
+                                         "has 64000; choose fewer under \"Кольорів:\"");
+    }
+    Front.Colours = place("256");
+    Export("colourful.xlsx");
+    EXPECT_TRUE(fs::exists(fFolder / "colourful.xlsx"));
 }
 
 struct KindCase {

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // A file dialog as the flow asked for it.
 struct TDialogSeen {
-    enum { Open, Save } kind;
+    enum { Open, Save, Palette } kind;
     std::string folder;   // save dialog only
     std::string fileName; // save dialog only
 };
@@ -39,6 +39,8 @@ struct TDialogSeen {
 class TFakeFrontEnd : public TWindowFrontEnd {
 public:
     std::deque<std::optional<std::string>> Answers;
+    // The place of the colours chosen in the save dialog.
+    std::size_t Colours = 0;
     std::vector<TDialogSeen> Seen;
     std::string CancelPass;
     int Cancels = 0;
@@ -51,13 +53,20 @@ public:
         Seen.push_back({TDialogSeen::Open, {}, {}});
         return Answer();
     }
-    std::optional<std::string> RunSaveDialog(const std::string& folder, const std::string& fileName) override
+    std::optional<TSaveChoice> RunSaveDialog(const std::string& folder, const std::string& fileName) override
     {
         Seen.push_back({TDialogSeen::Save, folder, fileName});
         std::optional<std::string> chosen = Answer();
         if (AfterSaveDialog)
             AfterSaveDialog();
-        return chosen;
+        if (!chosen)
+            return std::nullopt;
+        return TSaveChoice{*chosen, Colours};
+    }
+    std::optional<std::string> RunPaletteDialog() override
+    {
+        Seen.push_back({TDialogSeen::Palette, {}, {}});
+        return Answer();
     }
     std::unique_ptr<TPassProgress> ShowProgress(const std::string& label) override
     {

@@ -36,6 +36,41 @@ TEST_F(PixCsvTest, LegendGivesTheColourOfEveryNumber)
     EXPECT_EQ(fStdout.Bytes, kExampleCsv);
 }
 
+// Fewer colours are numbered by the same rule: a picture of N colours or
+// fewer keeps its bytes; a palette's nearest colours carry their names
+// into the key, and the key read back as a palette gives the same table.
+TEST_F(PixCsvTest, FewerColoursNumberedByTheSameRule)
+{
+    const auto convert = [&](std::vector<std::string> options) {
+        options.insert(options.end(), {"--legend", In("key.csv"), "-o", "-", In("example.png")});
+        EXPECT_EQ(Run(options), kPixCsvDone) << fErr.str();
+        return fStdout.Bytes + ReadFile(fFolder / "key.csv");
+    };
+    EXPECT_EQ(convert({"--colours", "3"}), std::string(kExampleCsv) + "1;#000000;3\r\n2;#FF0000;1\r\n3;#FFFFFF;2\r\n");
+    // Red goes with the whites: their mean as CIELAB sees it.
+    EXPECT_EQ(convert({"--colours", "2"}), "2;1;2;\r\n1;1;2;\r\n1;#000000;3\r\n2;#FFBFAA;3\r\n");
+    WriteFile(fFolder / "threads.gpl", "GIMP Palette\n255 255 255 Blanc\n200 0 0 321\n20 20 20 310\n");
+    const std::string threads = "3;2;3;\r\n2;2;1;\r\n1;#C80000;1;321\r\n2;#141414;3;310\r\n3;#FFFFFF;2;Blanc\r\n";
+    EXPECT_EQ(convert({"--palette", In("threads.gpl")}), threads);
+    fs::copy_file(fFolder / "key.csv", fFolder / "again.csv");
+    EXPECT_EQ(convert({"--palette", In("again.csv")}), threads);
+    // The best two of the palette: red is nearer white than the black.
+    EXPECT_EQ(convert({"--palette", In("threads.gpl"), "--colours", "2"}),
+              "2;1;2;\r\n1;1;2;\r\n1;#141414;3;310\r\n2;#FFFFFF;3;Blanc\r\n");
+    // Dithered, the red pixel passes its difference on and takes white.
+    WriteFile(fFolder / "bw.txt", "#000000 noir\n#FFFFFF\n");
+    EXPECT_EQ(convert({"--palette", In("bw.txt"), "--dither"}), "2;1;2;\r\n1;1;2;\r\n1;#000000;3;noir\r\n2;#FFFFFF;3\r\n");
+}
+
+TEST_F(PixCsvTest, PaletteThatCannotBeReadConvertsNothing)
+{
+    WriteFile(fFolder / "bad.txt", "#FF0000\nxx\n");
+    EXPECT_EQ(Run({"--palette", In("bad.txt"), In("example.png")}), kPixCsvFailed);
+    EXPECT_EQ(fErr.str(), "pixcsv: Palette file \"" + In("bad.txt")
+                              + "\", line 2: no colour (#RRGGBB, RRGGBB, or red, green and blue from 0 to 255).\n");
+    EXPECT_FALSE(fs::exists(fFolder / "example.csv"));
+}
+
 TEST_F(PixCsvTest, FailedInputIsReportedAndTheOthersStillConverted)
 {
     TBytes corrupt = ExamplePng();
@@ -110,6 +145,17 @@ TEST_F(PixCsvTest, PictureBeyondAWorkbooksLimitsFailsBeforeAnythingIsWritten)
     EXPECT_EQ(ReadFile(fFolder / "wide.xlsx"), "previous");
     EXPECT_EQ(FolderEntries(fFolder), SortedNames({"example.png", "wide.png", "wide.xlsx"}));
     EXPECT_EQ(Run({In("wide.png")}), kPixCsvDone) << "the CSV has no such limit";
+
+    // Too many colours: the message says how to have fewer, and they fit.
+    TSampleImage colourful{256, 250, 8, 2, {}};
+    for (uint32_t i = 0; i < colourful.width * colourful.height; ++i)
+        colourful.samples.insert(colourful.samples.end(), {uint16_t(i & 0xFF), uint16_t(i >> 8), 7});
+    WriteFile(fFolder / "colourful.png", EncodePng(colourful, false));
+    EXPECT_EQ(Run({"--xlsx", In("colourful.png")}), kPixCsvFailed);
+    EXPECT_EQ(fErr.str(), "pixcsv: " + In("colourful.png")
+                              + ": A workbook holds at most 63998 colours, one cell format each; the picture has "
+                                "64000; fewer with --colours 63998 or less.\n");
+    EXPECT_EQ(Run({"--xlsx", "--colours", "256", In("colourful.png")}), kPixCsvDone);
 }
 
 TEST_F(PixCsvTest, InterruptLeavesNoOutput)
@@ -150,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixCsvUsageTest,
                       UsageCase{{"--xlsx", "-o", "-", "a.png"}, "a workbook needs a file, not standard output"},
                       UsageCase{{"--xlsx", "-o", "t.xlsx", "a.png"},
                                 "--xlsx and -o both name the output; give one of them"},
+                      UsageCase{{"--colours", "0", "a.png"}, "--colours takes a number from 1 to 65536"},
+                      UsageCase{{"--colours=65537", "a.png"}, "--colours takes a number from 1 to 65536"},
+                      UsageCase{{"--colours", "+8", "a.png"}, "--colours takes a number from 1 to 65536"},
+                      UsageCase{{"--dither", "a.png"}, "--dither needs --colours or --palette"},
                       UsageCase{{"--paper", "A4", "a.png"}, "--paper and --black-and-white are for charts (.pdf) only"},
                       UsageCase{{"--black-and-white", "-o", "t.xlsx", "a.png"},
                                 "--paper and --black-and-white are for charts (.pdf) only"},

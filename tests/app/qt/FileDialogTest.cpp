@@ -128,5 +128,38 @@ TEST_F(FileDialogTest, ChoosingATypeRenamesTheProposalAndSavesThatKind)
     EXPECT_FALSE(fs::exists(fFolder / "cat.csv"));
 }
 
+// "Кольорів:" stands under the type, as the dialog's own rows do, and its
+// choice, made with the keyboard, makes the table.
+TEST_F(FileDialogTest, ColoursChosenUnderTheTypeMakeTheTable)
+{
+    WriteFile(fFolder / "photo.png", EncodePng(TSampleImage::Random(33, 17, 8, 2, 4), false));
+    ClickAndType(fForm->sImage1, "photo.png");
+
+    fForm->RunFileDialog = [&](QFileDialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+            auto* colours = dialog.findChild<QComboBox*>("coloursCombo");
+            auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(types && colours && fileName);
+            EXPECT_TRUE(colours->isVisible());
+            EXPECT_EQ(colours->x(), types->x());
+            EXPECT_GT(colours->y(), types->y());
+            colours->setFocus();
+            for (int down = 0; down < 4; ++down) // all, 256, 64, 32, 16
+                QTest::keyClick(colours, Qt::Key_Down);
+            fileName->setFocus();
+            QTest::keyClick(fileName, Qt::Key_Return);
+        });
+        return fShowModal(dialog);
+    };
+    QTest::mouseClick(fForm->sImage2, Qt::LeftButton, {}, QPoint(10, 10));
+    TStringSink converted;
+    std::ostringstream out, err;
+    TPixCsvStreams streams{converted, out, err};
+    EXPECT_EQ(RunPixCsv({"--colours", "16", "-o", "-", PathText("photo.png")}, streams), kPixCsvDone);
+    EXPECT_EQ(ReadFile(fFolder / "photo.csv"), converted.Bytes);
+    EXPECT_NE(converted.Bytes, ConvertedByPixCsv(PathText("photo.png")));
+}
+
 } // namespace
 } // namespace pix::testing

@@ -2,6 +2,7 @@
 // progress dialogs' cancel button, and the bytes it writes, which must be
 // the converter's.
 
+#include "app/core/ColourOptions.h"
 #include "app/core/TableKinds.h"
 #include "app/core/WindowState.h"
 #include "app/qt/MainWindow.h"
@@ -9,6 +10,7 @@
 #include "tests/app/core/FlowFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -98,6 +100,44 @@ TEST_F(QtWindowTest, SaveDialogOffersEveryKindOfTable)
         emit fForm->SD->filterSelected(type);
         EXPECT_EQ(fForm->SD->defaultSuffix().toStdString(), TableKinds()[i].Key());
     }
+}
+
+// The save dialog's choice of colours lists every option and starts each
+// save from all colours; the palette file's dialog follows when asked, and
+// the table is the converter's with the same choice.
+TEST_F(QtWindowTest, ColoursChosenInTheSaveDialogReachTheTable)
+{
+    ASSERT_EQ(static_cast<std::size_t>(fForm->SDColours->count()), ColourOptions().size());
+    for (std::size_t i = 0; i < ColourOptions().size(); ++i)
+        EXPECT_EQ(fForm->SDColours->itemText(static_cast<int>(i)).toStdString(), ColourOptions()[i].Label);
+    WriteFile(fFolder / "cat.png", ExamplePng());
+    WriteFile(fFolder / "threads.gpl", "GIMP Palette\n255 255 255 Blanc\n20 20 20 310\n");
+    Click(fForm->sImage1, "cat.png");
+    std::vector<int> shownColours;
+    const auto choose = fForm->RunFileDialog;
+    fForm->RunFileDialog = [&](QFileDialog& dialog) {
+        if (&dialog == fForm->SD) {
+            shownColours.push_back(fForm->SDColours->currentIndex());
+            fForm->SDColours->setCurrentIndex(fForm->SDColours->count() - 1);
+        }
+        return choose(dialog);
+    };
+    fAnswers.push_back(QtPath("cat.csv"));
+    Click(fForm->sImage2, "threads.gpl");
+    ASSERT_EQ(fSeen.size(), 3u);
+    EXPECT_EQ(fSeen[2].dialog, fForm->PD);
+    EXPECT_EQ(fSeen[2].title, QStringLiteral("Завантажити палітру"));
+    EXPECT_EQ(fSeen[2].filters, QStringList{QStringLiteral("Палітра кольорів (*.gpl *.txt *.csv)")});
+    fAnswers.push_back(QtPath("again.csv"));
+    Click(fForm->sImage2, "threads.gpl");
+    EXPECT_EQ(shownColours, (std::vector<int>{0, 0}));
+    EXPECT_EQ(fSeen[4].selected, QStringList{QtPath("threads.gpl")});
+    TStringSink converted;
+    std::ostringstream out, err;
+    TPixCsvStreams streams{converted, out, err};
+    EXPECT_EQ(RunPixCsv({"--palette", PathText("threads.gpl"), "-o", "-", PathText("cat.png")}, streams), kPixCsvDone);
+    EXPECT_EQ(ReadFile(fFolder / "cat.csv"), converted.Bytes);
+    EXPECT_NE(converted.Bytes, kExampleCsv);
 }
 
 TEST_F(QtWindowTest, WindowWritesTheConvertersBytes)
