@@ -1,5 +1,7 @@
 #include "colours/ChartLayout.h"
 
+#include "colours/DecimalText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,16 +69,6 @@ int64_t DividedRoundingUp(int64_t count, int64_t per)
 TPaperSize PaperSizeOf(TPaper paper)
 {
     return paper == TPaper::Letter ? TPaperSize{215.9, 279.4} : TPaperSize{210, 297};
-}
-
-int DecimalDigits(int64_t number)
-{
-    int digits = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++digits;
-    }
-    return digits;
 }
 
 TChartLayout::TChartLayout(int columns, int rows, int32_t colourCount, bool namedColours, TPaper paper)

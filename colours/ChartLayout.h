@@ -58,9 +58,6 @@ inline constexpr double kKeyGroupWidth = 80;
 inline constexpr double kOverviewTextHeight = 36;
 inline constexpr double kScaleBarLength = 50;
 
-// How many decimal digits number has.
-int DecimalDigits(int64_t number);
-
 class TChartLayout {
 public:
     TChartLayout(int columns, int rows, int32_t colourCount, bool namedColours, TPaper paper);

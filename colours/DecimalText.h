@@ -34,6 +34,17 @@ inline char* FormatDecimal(uint32_t number, char* end)
     return p;
 }
 
+// How many decimal digits a number of 0 or more has.
+inline int DecimalDigits(int64_t number)
+{
+    int digits = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
 // The four digits of every number below 10,000, zero-padded, first digit
 // in the lowest byte.
 inline constexpr std::array<uint32_t, 10000> kFourDigits = [] {

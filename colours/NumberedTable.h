@@ -28,9 +28,6 @@ public:
     // colour, pixel count and name is the reduced picture's, each pixel's
     // own number looked up in numbering.numberOf.
     void Reduce(TReducedNumbering numbering);
-    bool Reduced() const { return fReduced.has_value(); }
-    // The reduced number of each own number, at index own number - 1.
-    const int32_t* ReducedNumbers() const { return fReduced ? fReduced->numberOf.data() : nullptr; }
 
     int Width() const { return fBitmap.Width(); }
     int Height() const { return fBitmap.Height(); }
@@ -70,6 +67,10 @@ public:
     bool Named() const { return !fNames.empty(); }
 
 private:
+    // The reduced number of each own number, at index own number - 1;
+    // nullptr while the table is the picture's own.
+    const int32_t* ReducedNumbers() const { return fReduced ? fReduced->numberOf.data() : nullptr; }
+
     // The runs of the picture's own numbers, before any reduction.
     template <class Run>
     void ForEachOwnNumberRun(int x, int y, int count, Run&& run) const

@@ -1,5 +1,6 @@
 #include "colours/WorkbookExport.h"
 
+#include "colours/DecimalText.h"
 #include "colours/DigitContrast.h"
 #include "colours/NumberedTable.h"
 #include "colours/WorkbookScratch.h"
@@ -54,16 +55,6 @@ constexpr int kDigitPixels = 7;
 constexpr int kMarginPixels = 5;
 constexpr int kPaddingPixels = 4;
 constexpr int kLeastCellPixels = 20;
-
-int DecimalDigits(int32_t number)
-{
-    int digits = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++digits;
-    }
-    return digits;
-}
 
 int CellPixels(int32_t largestNumber)
 {
