@@ -179,6 +179,7 @@ TEST(DecimalTextTest, EveryLengthAndEveryDigit)
         char text[16];
         char* start = FormatDecimal(n, text + sizeof text);
         ASSERT_EQ(std::string(start, text + sizeof text), std::to_string(n));
+        ASSERT_EQ(static_cast<std::size_t>(DecimalDigits(n)), std::to_string(n).size()) << n;
     }
 }
 
@@ -325,6 +326,28 @@ TEST_F(CsvExportTest, RunsAndRepeatedRowsGiveWhatEveryPixelGives)
         TStringSink legend;
         WriteLegend(TNumberedTable(bitmap, ColorTable), legend);
         EXPECT_EQ(legend.Bytes, key) << "format " << c.format;
+
+        // Reduced, every cell holds the reduced number of its own.
+        TReducedNumbering numbering;
+        for (int32_t own = 1; own <= ColorTable.ColorCount(); ++own)
+            numbering.numberOf.push_back(own % 3 + 1);
+        numbering.colours.resize(3);
+        numbering.pixels.resize(3);
+        std::string reducedTable;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::size_t end = table.find_first_of(";\r\n", i);
+            if (end == i) {
+                reducedTable += table[i];
+                continue;
+            }
+            reducedTable += std::to_string(numbering.numberOf[std::stoul(table.substr(i, end - i)) - 1]);
+            i = end - 1;
+        }
+        TNumberedTable reduced(bitmap, ColorTable);
+        reduced.Reduce(std::move(numbering));
+        TStringSink reducedCsv;
+        ASSERT_TRUE(TCsvTableWriter().WriteTo(reduced, reducedCsv, {}));
+        EXPECT_EQ(reducedCsv.Bytes, reducedTable) << "format " << c.format;
     }
 }
 
