@@ -31,6 +31,15 @@ TColourSet::TColourSet()
 {
 }
 
+void TColourSet::Add(const TColourSet& other)
+{
+    // Only the words that gain a colour are written: the pages of neither
+    // set that no colour touched stay unused.
+    for (int word = 0; word < TColorTable::kColourValues / 64; ++word)
+        if (other.fBits[word] != 0)
+            fBits[word] |= other.fBits[word];
+}
+
 TColorTable::TColorTable()
     : fPresent(ZeroPages<uint64_t>(kWords))
     , fRanks(ZeroPages<uint64_t>(kColourValues / 32))
@@ -64,10 +73,26 @@ void TColorTable::Append(int32_t value)
 
 void TColorTable::AddColours(const TColourSet& colours)
 {
+    // Counted first, so that millions of entries take one allocation rather
+    // than a chain of copies into ever larger, freshly faulted memory.
     const uint64_t* bits = colours.Bits();
+    std::size_t added = 0;
     for (int word = 0; word < kWords; ++word)
-        for (uint64_t added = bits[word] & ~fPresent[word]; added != 0; added &= added - 1)
-            Append(word * 64 + std::countr_zero(added));
+        added += static_cast<std::size_t>(std::popcount(bits[word] & ~fPresent[word]));
+    fEntries.reserve(fEntries.size() + added);
+    if (fEntries.empty() && fOutsideColourRange.empty() && added >= kScanFrom) {
+        // Into an empty table the set's colours, ascending, are the sorted
+        // table already: it is ranked in the same pass.
+        ClearSlots();
+        for (int word = 0; word < kWords; ++word)
+            if (bits[word] != 0)
+                fPresent[word] = bits[word];
+        RankPresentValues();
+        return;
+    }
+    for (int word = 0; word < kWords; ++word)
+        for (uint64_t newBits = bits[word] & ~fPresent[word]; newBits != 0; newBits &= newBits - 1)
+            Append(word * 64 + std::countr_zero(newBits));
 }
 
 int32_t TColorTable::SlotNumber(int32_t value)
@@ -121,24 +146,31 @@ void TColorTable::SortColors()
         FillSlots();
         return;
     }
-    // The rank entry of the 32 values from first on, below which count
-    // values are present.
-    const auto rankEntry = [this](int32_t first, uint64_t count) {
-        return count << 32 | (fPresent[first >> 6] >> (first & 32) & 0xFFFFFFFF);
-    };
-    if (fEntries.size() < kScanFrom) {
-        // Only the entries of present values are ever read.
-        std::sort(fEntries.begin(), fEntries.end());
-        for (std::size_t i = fEntries.size(); i-- > 0;)
-            fRanks[static_cast<std::size_t>(fEntries[i] >> 5)] = rankEntry(fEntries[i] & ~31, i);
-    } else {
-        uint64_t count = 0;
-        for (int32_t first = 0; first < kColourValues; first += 32) {
-            const uint64_t entry = rankEntry(first, count);
-            fRanks[static_cast<std::size_t>(first >> 5)] = entry;
-            for (uint32_t bits = static_cast<uint32_t>(entry); bits != 0; bits &= bits - 1)
-                fEntries[count++] = first + std::countr_zero(bits);
-        }
+    if (fEntries.size() >= kScanFrom) {
+        RankPresentValues();
+        return;
+    }
+    // Only the entries of present values are ever read.
+    std::sort(fEntries.begin(), fEntries.end());
+    for (std::size_t i = fEntries.size(); i-- > 0;)
+        fRanks[static_cast<std::size_t>(fEntries[i] >> 5)] = RankEntry(fEntries[i] & ~31, i);
+    fRanked = true;
+}
+
+uint64_t TColorTable::RankEntry(int32_t first, uint64_t below) const
+{
+    return below << 32 | (fPresent[first >> 6] >> (first & 32) & 0xFFFFFFFF);
+}
+
+void TColorTable::RankPresentValues()
+{
+    fEntries.clear();
+    uint64_t count = 0;
+    for (int32_t first = 0; first < kColourValues; first += 32) {
+        const uint64_t entry = RankEntry(first, count);
+        fRanks[static_cast<std::size_t>(first >> 5)] = entry;
+        for (uint32_t bits = static_cast<uint32_t>(entry); bits != 0; bits &= bits - 1, ++count)
+            fEntries.push_back(first + std::countr_zero(bits));
     }
     fRanked = true;
 }

@@ -17,6 +17,8 @@ public:
     TColourSet();
 
     void Add(int32_t colourValue) { fBits[colourValue >> 6] |= uint64_t{1} << (colourValue & 63); }
+    // Adds every colour of the other set.
+    void Add(const TColourSet& other);
     // kColourValues / 64 words, value v at bit v % 64 of word v / 64.
     const uint64_t* Bits() const { return fBits.get(); }
 
@@ -141,6 +143,12 @@ private:
     void FillSlots();
     void ClearSlots();
     int32_t FindOrAddOutsideColourRange(int32_t value);
+    // The rank entry of the 32 values from first on, below which lie
+    // `below` present values.
+    uint64_t RankEntry(int32_t first, uint64_t below) const;
+    // Rebuilds the entries, ascending, and their ranks from the presence
+    // bits alone: a pass over every value, worth it for many colours.
+    void RankPresentValues();
 
     struct FreeDeleter {
         void operator()(void* p) const { std::free(p); }

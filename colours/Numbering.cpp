@@ -7,7 +7,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -49,6 +51,17 @@ public:
         const uint8_t* indexes = fBitmap.Indexes(y);
         for (int i = x; i < x + count; ++i)
             fIndexes[indexes[i]] = true;
+    }
+
+    // Takes in what another collector of the same bitmap collected.
+    void Add(const TColourCollector& other)
+    {
+        if (fValues) {
+            fValues->Add(*other.fValues);
+            return;
+        }
+        for (std::size_t index = 0; index < fIndexes.size(); ++index)
+            fIndexes[index] = fIndexes[index] || other.fIndexes[index];
     }
 
     void AddTo(TColorTable& table) const
@@ -97,7 +110,7 @@ bool HelperPays(const TBitmap& bitmap)
 
 // The lower half of the rows is collected on a helper thread while this
 // thread collects the upper half and reports the progress of both; then
-// both collections join the table, and it is sorted.
+// both collections join the table as one, and it is sorted.
 bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgress& progress)
 {
     const int64_t total = int64_t{bitmap.Width()} * bitmap.Height();
@@ -106,7 +119,9 @@ bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgr
     std::thread helper;
     std::atomic<int64_t> helperDone{0};
     std::atomic<bool> stop{false};
-    std::atomic<bool> helperFinished{false};
+    std::mutex finishing;
+    std::condition_variable finished;
+    bool helperFinished = false;
     int split = bitmap.Height();
     if (HelperPays(bitmap) && bitmap.Height() > 1) {
         lower.emplace(bitmap);
@@ -116,7 +131,9 @@ bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgr
                     helperDone += pixels;
                     return !stop;
                 });
+                const std::lock_guard lock(finishing);
                 helperFinished = true;
+                finished.notify_one();
             });
             split = bitmap.Height() / 2;
         } catch (const std::system_error&) {
@@ -135,15 +152,19 @@ bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgr
         done += pixels;
         return !progress || progress(done + helperDone, total);
     };
+    // Reports go on while the helper finishes its half, which ends the wait
+    // at once rather than at the next report.
+    const auto helperFinishes = [&] {
+        std::unique_lock lock(finishing);
+        return finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return helperFinished; });
+    };
     bool complete = CollectRows(upper, bitmap, 0, split, report);
-    while (complete && helper.joinable() && !helperFinished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (complete && helper.joinable() && !helperFinishes())
         complete = report(0);
-    }
     join(&helper);
-    upper.AddTo(table);
     if (lower)
-        lower->AddTo(table);
+        upper.Add(*lower);
+    upper.AddTo(table);
     if (complete)
         table.SortColors();
     return complete;

@@ -22,6 +22,10 @@ constexpr std::size_t kMaxNameLength = 259;
 // Enough tries at a free temporary name that only a folder that refuses
 // new files fails.
 constexpr int kTemporaryNameTries = 100;
+// Written text is handed to the disk in steps of this size while the export
+// goes on, so that the flush at Commit waits for the last step only, not
+// for the whole file: a large step still lets the system write in long runs.
+constexpr off64_t kWritebackStep = 8 << 20;
 
 [[noreturn]] void FailWith(int error)
 {
@@ -147,7 +151,16 @@ TReplacementFile::~TReplacementFile()
 
 void TReplacementFile::Write(const char* data, std::size_t size)
 {
-    WriteAll(static_cast<int>(fHandle), data, size);
+    const int descriptor = static_cast<int>(fHandle);
+    WriteAll(descriptor, data, size);
+    if (fTemporary.empty())
+        return;
+    // Each step the text crosses starts the disk writing what is written so
+    // far, without waiting for it; where the system cannot, Commit's flush
+    // writes it all, as it would anyway.
+    const off64_t end = lseek64(descriptor, 0, SEEK_CUR);
+    if (end > 0 && (end - static_cast<off64_t>(size)) / kWritebackStep != end / kWritebackStep)
+        sync_file_range(descriptor, 0, end, SYNC_FILE_RANGE_WRITE);
 }
 
 void TReplacementFile::Commit()

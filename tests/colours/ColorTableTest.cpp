@@ -182,6 +182,41 @@ TEST_F(ColorTableTest, LargeTablesSortLikeAComparisonSort)
     }
 }
 
+TEST_F(ColorTableTest, ColourSetsJoinInAscendingOrder)
+{
+    // The first set is large enough to become the sorted table in one pass;
+    // a colour met after it and a second, overlapping set join as usual.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> value(0, 0xFFFFFF);
+    TColorTable& table = Table();
+    NaiveTable naive;
+    const auto addSet = [&](int count) {
+        TColourSet set;
+        std::vector<int32_t> values;
+        for (int i = 0; i < count; ++i) {
+            values.push_back(value(random));
+            set.Add(values.back());
+        }
+        table.AddColours(set);
+        std::sort(values.begin(), values.end());
+        for (const int32_t v : values)
+            naive.FindOrAdd(v);
+    };
+    addSet(50000);
+    for (const int32_t v : {0x000001, 0x7FFFFF, kWhite})
+        ASSERT_EQ(table.FindOrAddColor(v), naive.FindOrAdd(v));
+    addSet(50000);
+    ASSERT_EQ(table.ColorCount(), static_cast<int32_t>(naive.Entries().size()));
+    for (int32_t number = 1; number <= table.ColorCount(); ++number)
+        ASSERT_EQ(table.FindOrAddColor(naive.Entries()[static_cast<size_t>(number) - 1]), number);
+    table.SortColors();
+    naive.Sort();
+    for (int32_t number = 1; number <= table.ColorCount(); ++number) {
+        ASSERT_EQ(table.Entry(number), naive.Entries()[static_cast<size_t>(number) - 1]);
+        ASSERT_EQ(table.FindOrAddColor(table.Entry(number)), number);
+    }
+}
+
 TEST_F(ColorTableTest, HoldsEveryTwentyFourBitColour)
 {
     TColorTable& table = Table();
