@@ -10,7 +10,7 @@ class TColorTable;
 // First pass of an export: enters the colour value of every pixel, rows top
 // to bottom, into the table (which is not reset first), then sorts it.
 // Returns false when cancelled; the table then holds some of the colours,
-// unsorted, which a later complete pass turns into the same numbering.
+// sorted or not, which a later complete pass turns into the same numbering.
 bool NumberColours(const TBitmap& bitmap, TColorTable& table, const TExportProgress& progress = {});
 
 // Whether a second thread pays for a pass over the bitmap: smaller pictures
