@@ -141,7 +141,9 @@ mergeInto(LibraryManager.library, {
     var blob;
     try {
       if (table.file) {
-        table.file.access.flush();
+        // Not flushed: the download reads the bytes as written, and a file
+        // that lives a minute gains nothing from waiting until the disk
+        // holds it, which took a third of a large table's save.
         table.file.access.close();
         blob = table.file.handle.getFile();
       } else {

@@ -5,9 +5,11 @@ for convert_bench.py):
     /usr/bin/python3 bench/convert/web_bench.py --page dist/web --pixcsv PIXCSV \\
         --peers BENCH_PEERS --work FOLDER [--repeats 3]
 
-The page's time is the user's: from handing the file to the file input to
+The page's time is the user's: from the file input's taking the file to
 the picture being loaded, plus from the click on the save button to the
-download being handed to the browser. It is split by the worker's own
+download being handed to the browser, both by the page's clock, so that the
+driver's own round trips (finding the button, setting the choices) are not
+counted as the page's. It is split by the worker's own
 messages into loading (decoding and drawing), the numbering pass and the
 writing pass. pixcsv is timed as a whole process, on both cores as it runs
 and on one (the page's worker has one thread), and optionally built
@@ -30,9 +32,16 @@ import page_test  # noqa: E402
 PICTURES = ["photo.png", "palette256.png"]
 MIB = 1 << 20
 
-# When each of the worker's answers reached the page, by the page's clock.
+# When each of the worker's answers reached the page, and when the user's
+# two steps happened there, by the page's clock.
 TIMELINE = """
 window.timeline = [];
+document.addEventListener('change', (event) => {
+  if (event.target.id === 'picture-file') timeline.push([performance.now(), 'chosen']);
+}, true);
+document.addEventListener('click', (event) => {
+  if (event.target.closest('#save')) timeline.push([performance.now(), 'clicked']);
+}, true);
 const TimedWorker = window.Worker;
 window.Worker = class extends TimedWorker {
   constructor(...args) {
@@ -87,19 +96,17 @@ def timed(command):
 def page_run(page, picture):
     """Seconds: load, numbering, writing, the user's total; and the table."""
     page.js("timeline.length = 0")
-    start = page.js("return performance.now()")
     page.load(picture)
-    clicked = page.js("return performance.now()")
     name, content = page.save("csv")
     events = page.js("return timeline")
     moment = {}
     for at, kind in events:
         moment.setdefault(kind, []).append(at)
-    loaded = moment["loaded"][0]
+    loading = moment["loaded"][0] - moment["chosen"][0]
     numbering = moment["passEnd"][0] - moment["pass"][0]
     writing = moment["download"][0] - moment["pass"][1]
-    total = (loaded - start) + (moment["download"][0] - clicked)
-    return [(loaded - start) / 1000, numbering / 1000, writing / 1000, total / 1000], content
+    total = loading + (moment["download"][0] - moment["clicked"][0])
+    return [loading / 1000, numbering / 1000, writing / 1000, total / 1000], content
 
 
 def main():
