@@ -4,9 +4,11 @@ writing as many bytes as the table has (flushed to disk, as pixcsv does),
 and two PIL + numpy peers (np.unique, and a lookup table over all 2^24
 colour values). Every figure is the wall time of a whole process, the
 median of the repeats, taken in turns so that the load of a shared machine
-falls on all of them alike. Prints the ratios the goals are stated in and
-each process's peak memory against the budget of 8 bytes per pixel and
-150 MiB. The peers' tables must equal pixcsv's byte for byte.
+falls on all of them alike; each timed program writes over its own table
+of the picture from the turn before, as a user saving again does. Prints
+the ratios the goals are stated in and each process's peak memory against
+the budget of 8 bytes per pixel and 150 MiB. The peers' tables must equal
+pixcsv's byte for byte.
 
 With --before, another pixcsv (an earlier commit's, say) is measured in
 the same turns, its tables must equal this one's, and both builds' ratios
@@ -77,9 +79,24 @@ def main():
         print("making the pictures in %s ..." % pictures_dir, flush=True)
         subprocess.run([args.peers, "make", pictures_dir], check=True)
     pictures = [p for p in PICTURES if not args.only or args.only in p[0]]
-    ours = os.path.join(args.work, "pixcsv.csv")
     theirs = os.path.join(args.work, "peer.csv")
-    floor_file = os.path.join(args.work, "floor.bin")
+    outputs = []
+
+    def output(what, name):
+        """Where a timed program writes its table of a picture: a file of its
+        own, so that every timed run replaces the same program's table of the
+        same picture, as saving again does. Shared, each would drop another
+        picture's table of another size, and where the file system frees
+        blocks slowly that cost went to whichever program came first."""
+        path = os.path.join(args.work, "%s-%s.out" % (what, name))
+        if path not in outputs:
+            outputs.append(path)
+        return path
+
+    def write_floor(name):
+        # 1 MiB blocks flushed to disk, as pixcsv writes its table.
+        return ["dd", "if=/dev/zero", "of=" + output("write", name), "bs=1M", "count=%d" % sizes[name],
+                "iflag=count_bytes", "conv=fsync", "status=none"]
 
     times = {}  # (picture, what) -> [seconds]
     peaks = {}  # (picture, what) -> bytes
@@ -93,11 +110,13 @@ def main():
     try:
         for name, _, _, _, _ in pictures:
             picture = os.path.join(pictures_dir, name)
+            ours = output("pixcsv", name)
             run([args.pixcsv, "-q", "-o", ours, picture])
             sizes[name] = os.path.getsize(ours)
+            run(write_floor(name))
             if args.before:
-                run([args.before, "-q", "-o", theirs, picture])
-                if not filecmp.cmp(ours, theirs, shallow=False):
+                run([args.before, "-q", "-o", output("before", name), picture])
+                if not filecmp.cmp(ours, output("before", name), shallow=False):
                     sys.exit("%s: the build before wrote another table" % name)
             for method in ("unique", "lut"):
                 run([PYTHON, os.path.join(HERE, "peer_convert.py"), method, picture, theirs])
@@ -107,22 +126,19 @@ def main():
             for name, _, _, _, _ in pictures:
                 picture = os.path.join(pictures_dir, name)
                 if repeat < args.repeats:
-                    measure(name, "pixcsv", [args.pixcsv, "-q", "-o", ours, picture])
+                    measure(name, "pixcsv", [args.pixcsv, "-q", "-o", output("pixcsv", name), picture])
                     if args.before:
-                        measure(name, "before", [args.before, "-q", "-o", ours, picture])
+                        measure(name, "before", [args.before, "-q", "-o", output("before", name), picture])
                     measure(name, "libpng", [args.peers, "libpng", picture])
                     measure(name, "inflate", [args.peers, "inflate", picture])
-                    # 1 MiB blocks flushed to disk, as pixcsv writes its table.
-                    measure(name, "write", ["dd", "if=/dev/zero", "of=" + floor_file, "bs=1M",
-                                            "count=%d" % sizes[name], "iflag=count_bytes", "conv=fsync",
-                                            "status=none"])
+                    measure(name, "write", write_floor(name))
                 if repeat < args.peer_repeats:
                     for method in ("unique", "lut"):
                         measure(name, method, [PYTHON, os.path.join(HERE, "peer_convert.py"), method, picture,
                                                theirs])
             print("round %d of %d done" % (repeat + 1, max(args.repeats, args.peer_repeats)), flush=True)
     finally:
-        for path in (ours, theirs, floor_file):
+        for path in [theirs, *outputs]:
             if os.path.exists(path):
                 os.remove(path)
 
@@ -169,6 +185,7 @@ def main():
         builds = [("after", args.pixcsv)] + ([("before", args.before)] if args.before else [])
         for name, _, _, _, _ in pictures:
             picture = os.path.join(pictures_dir, name)
+            ours = os.path.join(args.work, "pixcsv.csv")
             counts = {build: instructions([program, "-q", "-o", ours, picture]) for build, program in builds}
             print("%-16s " % name + "  ".join("%s %8.0f" % (build, count / 1e6) for build, count in counts.items())
                   + ("  after/before %.2f" % (counts["after"] / counts["before"]) if args.before else ""), flush=True)

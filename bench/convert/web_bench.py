@@ -9,9 +9,8 @@ The page's time is the user's: from the file input's taking the file to
 the picture being loaded, plus from the click on the save button to the
 download being handed to the browser, both by the page's clock, so that the
 driver's own round trips (finding the button, setting the choices) are not
-counted as the page's. It is split by the worker's own
-messages into loading (decoding and drawing), the numbering pass and the
-writing pass. pixcsv is timed as a whole process, on both cores as it runs
+counted as the page's. It is split by the worker's own messages into
+loading (decoding and drawing), the numbering pass and the writing pass. pixcsv is timed as a whole process, on both cores as it runs
 and on one (the page's worker has one thread), and optionally built
 with zlib alone, on one core, to tell WebAssembly's share from ISA-L's and
 the second thread's. Medians, taken in turns.
